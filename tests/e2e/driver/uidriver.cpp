@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "json.h"
@@ -457,21 +458,25 @@ std::string version_json(const Object& req) {
     UINT len = 0;
     if (VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&ffi), &len) && ffi &&
         len >= sizeof *ffi) {
-        b.raw("fixed", Builder()
-                           .num("signature", ffi->dwSignature)
-                           .num("struc_version", ffi->dwStrucVersion)
-                           .num("file_version_ms", ffi->dwFileVersionMS)
-                           .num("file_version_ls", ffi->dwFileVersionLS)
-                           .num("product_version_ms", ffi->dwProductVersionMS)
-                           .num("product_version_ls", ffi->dwProductVersionLS)
-                           .num("flags_mask", ffi->dwFileFlagsMask)
-                           .num("flags", ffi->dwFileFlags)
-                           .num("os", ffi->dwFileOS)
-                           .num("type", ffi->dwFileType)
-                           .num("subtype", ffi->dwFileSubtype)
-                           .num("date_ms", ffi->dwFileDateMS)
-                           .num("date_ls", ffi->dwFileDateLS)
-                           .done());
+        static const std::pair<const char*, DWORD VS_FIXEDFILEINFO::*> fields[] = {
+            {"signature", &VS_FIXEDFILEINFO::dwSignature},
+            {"struc_version", &VS_FIXEDFILEINFO::dwStrucVersion},
+            {"file_version_ms", &VS_FIXEDFILEINFO::dwFileVersionMS},
+            {"file_version_ls", &VS_FIXEDFILEINFO::dwFileVersionLS},
+            {"product_version_ms", &VS_FIXEDFILEINFO::dwProductVersionMS},
+            {"product_version_ls", &VS_FIXEDFILEINFO::dwProductVersionLS},
+            {"flags_mask", &VS_FIXEDFILEINFO::dwFileFlagsMask},
+            {"flags", &VS_FIXEDFILEINFO::dwFileFlags},
+            {"os", &VS_FIXEDFILEINFO::dwFileOS},
+            {"type", &VS_FIXEDFILEINFO::dwFileType},
+            {"subtype", &VS_FIXEDFILEINFO::dwFileSubtype},
+            {"date_ms", &VS_FIXEDFILEINFO::dwFileDateMS},
+            {"date_ls", &VS_FIXEDFILEINFO::dwFileDateLS},
+        };
+        Builder fixed;
+        for (const auto& [name, field] : fields)
+            fixed.num(name, ffi->*field);
+        b.raw("fixed", fixed.done());
     } else {
         b.null("fixed");
     }
@@ -511,282 +516,315 @@ std::string version_json(const Object& req) {
 
 // --- Commands --------------------------------------------------------------------------------
 
+// Each command answers a request with its reply; ok already carries "ok": true.
+using Handler = std::string (*)(const Object& req, Builder& ok);
+
+std::string cmd_ping(const Object&, Builder& ok) {
+    return ok.num("pid", GetCurrentProcessId()).done();
+}
+
+std::string cmd_acp(const Object&, Builder& ok) {
+    return ok.num("acp", GetACP())
+        .num("oemcp", GetOEMCP())
+        .num("lcid", GetUserDefaultLCID())
+        .num("thread_locale", GetThreadLocale())
+        .num("ui_language", GetUserDefaultUILanguage())
+        .done();
+}
+
+std::string cmd_screen(const Object&, Builder& ok) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return ok.num("cx", GetSystemMetrics(SM_CXSCREEN))
+        .num("cy", GetSystemMetrics(SM_CYSCREEN))
+        .raw("work", rect_json(work))
+        .done();
+}
+
+// Size of a text in a given font, to tell whether a control is wide enough for it.
+std::string cmd_textextent(const Object& req, Builder& ok) {
+    HDC dc = GetDC(nullptr);
+    HFONT font =
+        CreateFontW(static_cast<int>(integer(req, "height", -11)), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                    FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, required_text(req, "face").c_str());
+    HGDIOBJ old = SelectObject(dc, font);
+    std::wstring t = required_text(req, "text");
+    SIZE size{};
+    GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    return ok.num("cx", size.cx).num("cy", size.cy).done();
+}
+
+std::string cmd_find(const Object& req, Builder& ok) {
+    double deadline = now_ms() + static_cast<double>(integer(req, "timeout", 5000));
+    for (;;) {
+        std::vector<HWND> found = top_levels(req);
+        if (!found.empty()) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(found[0], &pid);
+            return ok.num("hwnd", id_of(found[0]))
+                .num("pid", pid)
+                .num("count", static_cast<long long>(found.size()))
+                .done();
+        }
+        if (now_ms() > deadline)
+            fail("no such window");
+        Sleep(5);
+    }
+}
+
+std::string cmd_windows(const Object& req, Builder& ok) {
+    std::string list = "[";
+    bool first = true;
+    for (HWND h : top_levels(req)) {
+        list += first ? "" : ",";
+        first = false;
+        list += window_json(h, h, 0, 0, flag(req, "text"));
+    }
+    return ok.raw("windows", list + "]").done();
+}
+
+std::string cmd_children(const Object& req, Builder& ok) {
+    HWND h = window(req);
+    std::string list = "[";
+    bool first = true;
+    collect_children(h, top_level_of(h), 0, list, first);
+    return ok.raw("children", list + "]").done();
+}
+
+std::string cmd_info(const Object& req, Builder& ok) {
+    HWND h = window(req);
+    return ok.raw("window", window_json(h, top_level_of(h), 0, 0, true)).done();
+}
+
+std::string cmd_gettext(const Object& req, Builder& ok) {
+    HWND h = window(req);
+    if (!flag(req, "ansi"))
+        return ok.str("text", text_of(h)).done();
+    DWORD_PTR len = 0;
+    if (!SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, g_send_timeout, &len))
+        fail("WM_GETTEXTLENGTH timed out");
+    std::vector<char> buf(len * 2 + 2, '\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutA(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                             SMTO_ABORTIFHUNG, g_send_timeout, &got))
+        fail("WM_GETTEXT timed out");
+    std::string bytes(buf.data(), got < buf.size() ? got : buf.size() - 1);
+    return ok.str("text", from_acp(bytes)).str("hex", hex(bytes)).done();
+}
+
+std::string cmd_settext(const Object& req, Builder& ok) {
+    HWND h = window(req);
+    DWORD_PTR result = 0;
+    BOOL sent;
+    if (flag(req, "ansi")) {
+        const std::wstring* raw = text(req, "hex");
+        std::string bytes = raw ? unhex(*raw) : to_acp(required_text(req, "text"));
+        sent = SendMessageTimeoutA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()),
+                                   SMTO_ABORTIFHUNG, g_send_timeout, &result);
+    } else {
+        std::wstring t = required_text(req, "text");
+        sent = SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()),
+                                   SMTO_ABORTIFHUNG, g_send_timeout, &result);
+    }
+    if (!sent)
+        fail("WM_SETTEXT timed out");
+    return ok.num("result", static_cast<long long>(result)).done();
+}
+
+// Sent messages report their result and how long the window took to answer.
+std::string deliver(const Object& req, Builder& ok, UINT msg, bool post) {
+    HWND h = window(req);
+    WPARAM wp = static_cast<WPARAM>(integer(req, "wparam", 0));
+    LPARAM lp = static_cast<LPARAM>(integer(req, "lparam", 0));
+    if (post) {
+        if (!PostMessageW(h, msg, wp, lp))
+            fail(last_error("PostMessageW"));
+        return ok.done();
+    }
+    DWORD_PTR result = 0;
+    double t0 = now_ms();
+    if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG,
+                             static_cast<UINT>(integer(req, "timeout", 5000)), &result))
+        fail("SendMessageTimeout timed out or failed");
+    return ok.num("result", static_cast<long long>(result))
+        .real("elapsed_ms", now_ms() - t0)
+        .done();
+}
+
+std::string cmd_send(const Object& req, Builder& ok) {
+    return deliver(req, ok, static_cast<UINT>(required_integer(req, "msg")), false);
+}
+
+std::string cmd_post(const Object& req, Builder& ok) {
+    return deliver(req, ok, static_cast<UINT>(required_integer(req, "msg")), true);
+}
+
+std::string cmd_click(const Object& req, Builder& ok) {
+    return deliver(req, ok, BM_CLICK, flag(req, "post"));
+}
+
+std::string cmd_focus(const Object& req, Builder& ok) {
+    HWND h = window(req);
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &gti))
+        fail(last_error("GetGUIThreadInfo"));
+    ok.num("focus", id_of(gti.hwndFocus))
+        .num("active", id_of(gti.hwndActive))
+        .num("capture", id_of(gti.hwndCapture))
+        .num("caret", id_of(gti.hwndCaret))
+        .num("foreground", id_of(GetForegroundWindow()));
+    if (gti.hwndFocus)
+        ok.str("focus_class", class_of(gti.hwndFocus));
+    return ok.done();
+}
+
+std::string cmd_foreground(const Object& req, Builder& ok) {
+    return ok.boolean("result", SetForegroundWindow(window(req)) != FALSE).done();
+}
+
+std::string cmd_move(const Object& req, Builder& ok) {
+    HWND h = window(req);
+    RECT r{};
+    GetWindowRect(h, &r);
+    int x = static_cast<int>(integer(req, "x", r.left));
+    int y = static_cast<int>(integer(req, "y", r.top));
+    int w = static_cast<int>(integer(req, "w", r.right - r.left));
+    int hh = static_cast<int>(integer(req, "h", r.bottom - r.top));
+    if (!SetWindowPos(h, nullptr, x, y, w, hh, SWP_NOZORDER | SWP_NOACTIVATE))
+        fail(last_error("SetWindowPos"));
+    return ok.done();
+}
+
+std::string cmd_pidof(const Object& req, Builder& ok) {
+    DWORD pid = 0;
+    DWORD tid = GetWindowThreadProcessId(window(req), &pid);
+    return ok.num("pid", pid).num("tid", tid).done();
+}
+
+// Wine keeps the X window of a top-level as a window property.
+std::string cmd_xid(const Object& req, Builder& ok) {
+    HANDLE prop = GetPropW(window(req), L"__wine_x11_whole_window");
+    return ok.num("xid", static_cast<long long>(reinterpret_cast<UINT_PTR>(prop))).done();
+}
+
+std::string cmd_spawn(const Object& req, Builder& ok) {
+    PROCESS_INFORMATION pi =
+        spawn(required_text(req, "cmdline"), text(req, "cwd"), text(req, "stdout"));
+    return ok.num("pid", pi.dwProcessId).done();
+}
+
+DWORD pid_of(const Object& req) {
+    return static_cast<DWORD>(required_integer(req, "pid"));
+}
+
+std::string cmd_wait_exit(const Object& req, Builder& ok) {
+    HANDLE p = open_process(pid_of(req), SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
+    DWORD w = WaitForSingleObject(p, static_cast<DWORD>(integer(req, "timeout", 5000)));
+    DWORD code = 0;
+    GetExitCodeProcess(p, &code);
+    CloseHandle(p);
+    ok.boolean("exited", w == WAIT_OBJECT_0);
+    if (w == WAIT_OBJECT_0)
+        ok.num("code", code);
+    return ok.done();
+}
+
+std::string cmd_kill(const Object& req, Builder& ok) {
+    HANDLE p = open_process(pid_of(req), PROCESS_TERMINATE | SYNCHRONIZE);
+    BOOL done = TerminateProcess(p, static_cast<UINT>(integer(req, "code", 1)));
+    WaitForSingleObject(p, 5000);
+    CloseHandle(p);
+    return ok.boolean("result", done != FALSE).done();
+}
+
+std::string cmd_idle(const Object& req, Builder& ok) {
+    HANDLE p = open_process(pid_of(req), SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
+    DWORD r = WaitForInputIdle(p, static_cast<DWORD>(integer(req, "timeout", 5000)));
+    CloseHandle(p);
+    return ok.num("result", r).done();
+}
+
+std::string cmd_meminfo(const Object& req, Builder& ok) {
+    return ok.raw("memory", memory_json(pid_of(req))).done();
+}
+
+std::string cmd_painted(const Object& req, Builder& ok) {
+    HWND h = window(req);
+    double deadline = now_ms() + static_cast<double>(integer(req, "timeout", 5000));
+    return ok.boolean("painted", wait_painted(h, deadline)).done();
+}
+
+// Start-up time as a user sees it: from CreateProcess until the main window is visible and fully
+// painted. Measured in-process so that only the program's own start counts.
+std::string cmd_launch(const Object& req, Builder& ok) {
+    std::wstring cmdline = required_text(req, "cmdline");
+    double timeout = static_cast<double>(integer(req, "timeout", 10000));
+    double t0 = now_ms();
+    PROCESS_INFORMATION pi = spawn(cmdline, text(req, "cwd"), text(req, "stdout"));
+    Object q = req;
+    q["pid"].kind = Value::Number;
+    q["pid"].integer = pi.dwProcessId;
+    q["visible"].kind = Value::Bool;
+    q["visible"].b = true;
+    HWND h = nullptr;
+    for (;;) {
+        std::vector<HWND> found = top_levels(q);
+        if (!found.empty()) {
+            h = found[0];
+            break;
+        }
+        if (now_ms() - t0 > timeout)
+            fail("window did not appear");
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
+            fail("process ended before showing a window");
+        Sleep(1);
+    }
+    double t_visible = now_ms() - t0;
+    if (!wait_painted(h, t0 + timeout))
+        fail("window was not painted in time");
+    double t_painted = now_ms() - t0;
+    return ok.num("pid", pi.dwProcessId)
+        .num("hwnd", id_of(h))
+        .real("visible_ms", t_visible)
+        .real("painted_ms", t_painted)
+        .raw("memory", memory_json(pi.dwProcessId))
+        .done();
+}
+
+std::string cmd_version(const Object& req, Builder&) {
+    return version_json(req);
+}
+
+const std::map<std::string, Handler> commands = {
+    {"acp", cmd_acp},         {"children", cmd_children},
+    {"click", cmd_click},     {"find", cmd_find},
+    {"focus", cmd_focus},     {"foreground", cmd_foreground},
+    {"gettext", cmd_gettext}, {"idle", cmd_idle},
+    {"info", cmd_info},       {"kill", cmd_kill},
+    {"launch", cmd_launch},   {"meminfo", cmd_meminfo},
+    {"move", cmd_move},       {"painted", cmd_painted},
+    {"pidof", cmd_pidof},     {"ping", cmd_ping},
+    {"post", cmd_post},       {"screen", cmd_screen},
+    {"send", cmd_send},       {"settext", cmd_settext},
+    {"spawn", cmd_spawn},     {"textextent", cmd_textextent},
+    {"version", cmd_version}, {"wait_exit", cmd_wait_exit},
+    {"windows", cmd_windows}, {"xid", cmd_xid},
+};
+
 std::string handle(const Object& req) {
     std::wstring wcmd = required_text(req, "cmd");
     std::string cmd(wcmd.begin(), wcmd.end());
+    auto it = commands.find(cmd);
+    if (it == commands.end())
+        fail("unknown command '" + cmd + "'");
     g_send_timeout = static_cast<DWORD>(integer(req, "timeout", 10000));
     Builder ok;
     ok.boolean("ok", true);
-
-    if (cmd == "ping")
-        return ok.num("pid", GetCurrentProcessId()).done();
-
-    if (cmd == "acp")
-        return ok.num("acp", GetACP())
-            .num("oemcp", GetOEMCP())
-            .num("lcid", GetUserDefaultLCID())
-            .num("thread_locale", GetThreadLocale())
-            .num("ui_language", GetUserDefaultUILanguage())
-            .done();
-
-    if (cmd == "screen") {
-        RECT work{};
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        return ok.num("cx", GetSystemMetrics(SM_CXSCREEN))
-            .num("cy", GetSystemMetrics(SM_CYSCREEN))
-            .raw("work", rect_json(work))
-            .done();
-    }
-
-    if (cmd == "textextent") {
-        // Size of a text in a given font, to tell whether a control is wide enough for it.
-        HDC dc = GetDC(nullptr);
-        HFONT font = CreateFontW(static_cast<int>(integer(req, "height", -11)), 0, 0, 0, FW_NORMAL,
-                                 FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                 required_text(req, "face").c_str());
-        HGDIOBJ old = SelectObject(dc, font);
-        std::wstring t = required_text(req, "text");
-        SIZE size{};
-        GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
-        SelectObject(dc, old);
-        DeleteObject(font);
-        ReleaseDC(nullptr, dc);
-        return ok.num("cx", size.cx).num("cy", size.cy).done();
-    }
-
-    if (cmd == "find") {
-        double deadline = now_ms() + static_cast<double>(integer(req, "timeout", 5000));
-        for (;;) {
-            std::vector<HWND> found = top_levels(req);
-            if (!found.empty()) {
-                DWORD pid = 0;
-                GetWindowThreadProcessId(found[0], &pid);
-                return ok.num("hwnd", id_of(found[0]))
-                    .num("pid", pid)
-                    .num("count", static_cast<long long>(found.size()))
-                    .done();
-            }
-            if (now_ms() > deadline)
-                fail("no such window");
-            Sleep(5);
-        }
-    }
-
-    if (cmd == "windows") {
-        std::string list = "[";
-        bool first = true;
-        for (HWND h : top_levels(req)) {
-            list += first ? "" : ",";
-            first = false;
-            list += window_json(h, h, 0, 0, flag(req, "text"));
-        }
-        return ok.raw("windows", list + "]").done();
-    }
-
-    if (cmd == "children") {
-        HWND h = window(req);
-        std::string list = "[";
-        bool first = true;
-        collect_children(h, top_level_of(h), 0, list, first);
-        return ok.raw("children", list + "]").done();
-    }
-
-    if (cmd == "info") {
-        HWND h = window(req);
-        return ok.raw("window", window_json(h, top_level_of(h), 0, 0, true)).done();
-    }
-
-    if (cmd == "gettext") {
-        HWND h = window(req);
-        if (!flag(req, "ansi"))
-            return ok.str("text", text_of(h)).done();
-        DWORD_PTR len = 0;
-        if (!SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, g_send_timeout, &len))
-            fail("WM_GETTEXTLENGTH timed out");
-        std::vector<char> buf(len * 2 + 2, '\0');
-        DWORD_PTR got = 0;
-        if (!SendMessageTimeoutA(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
-                                 SMTO_ABORTIFHUNG, g_send_timeout, &got))
-            fail("WM_GETTEXT timed out");
-        std::string bytes(buf.data(), got < buf.size() ? got : buf.size() - 1);
-        return ok.str("text", from_acp(bytes)).str("hex", hex(bytes)).done();
-    }
-
-    if (cmd == "settext") {
-        HWND h = window(req);
-        DWORD_PTR result = 0;
-        BOOL sent;
-        if (flag(req, "ansi")) {
-            const std::wstring* raw = text(req, "hex");
-            std::string bytes = raw ? unhex(*raw) : to_acp(required_text(req, "text"));
-            sent = SendMessageTimeoutA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()),
-                                       SMTO_ABORTIFHUNG, g_send_timeout, &result);
-        } else {
-            std::wstring t = required_text(req, "text");
-            sent = SendMessageTimeoutW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()),
-                                       SMTO_ABORTIFHUNG, g_send_timeout, &result);
-        }
-        if (!sent)
-            fail("WM_SETTEXT timed out");
-        return ok.num("result", static_cast<long long>(result)).done();
-    }
-
-    if (cmd == "send" || cmd == "post" || cmd == "click") {
-        HWND h = window(req);
-        UINT msg = cmd == "click" ? BM_CLICK : static_cast<UINT>(required_integer(req, "msg"));
-        WPARAM wp = static_cast<WPARAM>(integer(req, "wparam", 0));
-        LPARAM lp = static_cast<LPARAM>(integer(req, "lparam", 0));
-        bool post = cmd == "post" || (cmd == "click" && flag(req, "post"));
-        if (post) {
-            if (!PostMessageW(h, msg, wp, lp))
-                fail(last_error("PostMessageW"));
-            return ok.done();
-        }
-        DWORD_PTR result = 0;
-        double t0 = now_ms();
-        if (!SendMessageTimeoutW(h, msg, wp, lp, SMTO_ABORTIFHUNG,
-                                 static_cast<UINT>(integer(req, "timeout", 5000)), &result))
-            fail("SendMessageTimeout timed out or failed");
-        return ok.num("result", static_cast<long long>(result))
-            .real("elapsed_ms", now_ms() - t0)
-            .done();
-    }
-
-    if (cmd == "focus") {
-        HWND h = window(req);
-        GUITHREADINFO gti{};
-        gti.cbSize = sizeof gti;
-        if (!GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &gti))
-            fail(last_error("GetGUIThreadInfo"));
-        ok.num("focus", id_of(gti.hwndFocus))
-            .num("active", id_of(gti.hwndActive))
-            .num("capture", id_of(gti.hwndCapture))
-            .num("caret", id_of(gti.hwndCaret))
-            .num("foreground", id_of(GetForegroundWindow()));
-        if (gti.hwndFocus)
-            ok.str("focus_class", class_of(gti.hwndFocus));
-        return ok.done();
-    }
-
-    if (cmd == "foreground") {
-        HWND h = window(req);
-        return ok.boolean("result", SetForegroundWindow(h) != FALSE).done();
-    }
-
-    if (cmd == "move") {
-        HWND h = window(req);
-        RECT r{};
-        GetWindowRect(h, &r);
-        int x = static_cast<int>(integer(req, "x", r.left));
-        int y = static_cast<int>(integer(req, "y", r.top));
-        int w = static_cast<int>(integer(req, "w", r.right - r.left));
-        int hh = static_cast<int>(integer(req, "h", r.bottom - r.top));
-        if (!SetWindowPos(h, nullptr, x, y, w, hh, SWP_NOZORDER | SWP_NOACTIVATE))
-            fail(last_error("SetWindowPos"));
-        return ok.done();
-    }
-
-    if (cmd == "pidof") {
-        HWND h = window(req);
-        DWORD pid = 0;
-        DWORD tid = GetWindowThreadProcessId(h, &pid);
-        return ok.num("pid", pid).num("tid", tid).done();
-    }
-
-    if (cmd == "xid") {
-        // Wine keeps the X window of a top-level as a window property.
-        HWND h = window(req);
-        HANDLE prop = GetPropW(h, L"__wine_x11_whole_window");
-        return ok.num("xid", static_cast<long long>(reinterpret_cast<UINT_PTR>(prop))).done();
-    }
-
-    if (cmd == "spawn") {
-        PROCESS_INFORMATION pi =
-            spawn(required_text(req, "cmdline"), text(req, "cwd"), text(req, "stdout"));
-        return ok.num("pid", pi.dwProcessId).done();
-    }
-
-    if (cmd == "wait_exit") {
-        DWORD pid = static_cast<DWORD>(required_integer(req, "pid"));
-        HANDLE p = open_process(pid, SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION);
-        DWORD w = WaitForSingleObject(p, static_cast<DWORD>(integer(req, "timeout", 5000)));
-        DWORD code = 0;
-        GetExitCodeProcess(p, &code);
-        CloseHandle(p);
-        ok.boolean("exited", w == WAIT_OBJECT_0);
-        if (w == WAIT_OBJECT_0)
-            ok.num("code", code);
-        return ok.done();
-    }
-
-    if (cmd == "kill") {
-        DWORD pid = static_cast<DWORD>(required_integer(req, "pid"));
-        HANDLE p = open_process(pid, PROCESS_TERMINATE | SYNCHRONIZE);
-        BOOL done = TerminateProcess(p, static_cast<UINT>(integer(req, "code", 1)));
-        WaitForSingleObject(p, 5000);
-        CloseHandle(p);
-        return ok.boolean("result", done != FALSE).done();
-    }
-
-    if (cmd == "idle") {
-        DWORD pid = static_cast<DWORD>(required_integer(req, "pid"));
-        HANDLE p = open_process(pid, SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
-        DWORD r = WaitForInputIdle(p, static_cast<DWORD>(integer(req, "timeout", 5000)));
-        CloseHandle(p);
-        return ok.num("result", r).done();
-    }
-
-    if (cmd == "meminfo")
-        return ok.raw("memory", memory_json(static_cast<DWORD>(required_integer(req, "pid"))))
-            .done();
-
-    if (cmd == "painted") {
-        HWND h = window(req);
-        double deadline = now_ms() + static_cast<double>(integer(req, "timeout", 5000));
-        return ok.boolean("painted", wait_painted(h, deadline)).done();
-    }
-
-    if (cmd == "launch") {
-        // Start-up time as a user sees it: from CreateProcess until the main window is visible
-        // and fully painted. Measured in-process so that only the program's own start counts.
-        std::wstring cmdline = required_text(req, "cmdline");
-        double timeout = static_cast<double>(integer(req, "timeout", 10000));
-        double t0 = now_ms();
-        PROCESS_INFORMATION pi = spawn(cmdline, text(req, "cwd"), text(req, "stdout"));
-        Object q = req;
-        q["pid"].kind = Value::Number;
-        q["pid"].integer = pi.dwProcessId;
-        q["visible"].kind = Value::Bool;
-        q["visible"].b = true;
-        HWND h = nullptr;
-        for (;;) {
-            std::vector<HWND> found = top_levels(q);
-            if (!found.empty()) {
-                h = found[0];
-                break;
-            }
-            if (now_ms() - t0 > timeout)
-                fail("window did not appear");
-            if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
-                fail("process ended before showing a window");
-            Sleep(1);
-        }
-        double t_visible = now_ms() - t0;
-        if (!wait_painted(h, t0 + timeout))
-            fail("window was not painted in time");
-        double t_painted = now_ms() - t0;
-        return ok.num("pid", pi.dwProcessId)
-            .num("hwnd", id_of(h))
-            .real("visible_ms", t_visible)
-            .real("painted_ms", t_painted)
-            .raw("memory", memory_json(pi.dwProcessId))
-            .done();
-    }
-
-    if (cmd == "version")
-        return version_json(req);
-
-    fail("unknown command '" + cmd + "'");
+    return it->second(req, ok);
 }
 
 void write_line(HANDLE out, const std::string& line) {
