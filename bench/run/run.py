@@ -22,7 +22,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests/e2e"))
 
-from fakegen.frontend import FrontEnd, pattern  # noqa: E402
+from harness.frontend import FrontEnd, pattern  # noqa: E402
 from harness import paths  # noqa: E402
 from harness.wine import WineSession  # noqa: E402
 
@@ -57,7 +57,7 @@ def main():
             sys.exit(f"not built: {paths.win32_exe(exe)}")
 
     with WineSession() as w, tempfile.TemporaryDirectory(dir=w.tmpdir) as tmp:
-        fe = FrontEnd(w, Path(tmp) / "app")
+        fe = FrontEnd(w, folder=Path(tmp) / "app", generator="fakegen.exe")
         folder = fe.folder
         (folder / "runfloor.exe").write_bytes(paths.win32_exe("runfloor.exe").read_bytes())
         ini = fe.winpath(folder / "bench.ini")
@@ -67,7 +67,7 @@ def main():
             def run_batch(count):
                 times = []
                 for _ in range(count):
-                    times.append(fe.click(timeout=120000))
+                    times.append(fe.run(timeout=120000))
                     if fe.memo_bytes() != pattern(min(size, 1023)):
                         sys.exit("the run did not show what the generator printed")
                 return times
@@ -88,7 +88,7 @@ def main():
             ("stdout NUL", floor("nul", "keltrop.exe", ini)),
             ("floor pipe", floor("pipe", "keltrop.exe", ini)),
         ], args.rounds, args.batch)
-        fe.close()
+        fe.stop()
 
     def table(title, samples):
         print(title)

@@ -15,10 +15,11 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests/e2e"))
 
 from harness import paths  # noqa: E402
+from harness.frontend import MAIN_CLASS  # noqa: E402
 from harness.wine import WineSession  # noqa: E402
 
 PROGRAMS = [("floor", "floorwin.exe", "FloorWin"),
-            ("frontend", "keltrop_frontend.exe", "TFormSelect")]
+            ("frontend", "keltrop_frontend.exe", MAIN_CLASS)]
 
 
 def start_once(w, exe, cls):

@@ -1,14 +1,8 @@
 import pytest
 
 from harness import paths
+from harness.paths import require
 from harness.wine import WineSession
-
-
-def require(path):
-    """Skips with a clear reason when a program of the build is missing."""
-    if not path.exists():
-        pytest.skip(f"{path} is not built")
-    return path
 
 
 @pytest.fixture(scope="module")

@@ -6,7 +6,7 @@ import subprocess
 
 import pytest
 
-from conftest import require
+from harness.paths import require
 from harness import paths
 from harness.wine import WineSession
 

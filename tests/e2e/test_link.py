@@ -1,11 +1,14 @@
 """The homepage link and the Japanese texts, once under an English and once under a Japanese
 system code page: colours under a real X pointer, the confirmation box, the browser it starts."""
 
+import os
+import shutil
+from pathlib import Path
+
 import pytest
 
-from selection_helpers import (IDCANCEL, IDOK, WM_CLOSE, Frontend, browser_processes,
-                               install_fake_browser, screen_pixels, text_colour, use_cjk_tahoma,
-                               wait_for)
+from harness.frontend import IDCANCEL, IDOK, WM_CLOSE, FrontEnd
+from harness.poll import wait_for
 
 HOMEPAGE = "http://www.keltrop.example/"
 QUESTION = "ホームページへ移動しますか？"
@@ -18,6 +21,77 @@ INSTRUCTIONS = "\r\n".join([
 ])
 INKS = {"blue": (0, 0, 255), "maroon": (128, 0, 0)}
 LOCALES = {"en": ("wine", 1252), "ja": ("wine_ja", 932)}
+FAKE_BROWSER = Path(__file__).resolve().parent / "fakebrowser" / "fakebrowser.sh"
+
+
+def use_cjk_tahoma(session):
+    """Tahoma without CJK glyphs would draw the Japanese texts as boxes: let VL PGothic stand in.
+    Read when a program starts, so set it before starting the front end."""
+    session.run(["reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", "Tahoma",
+                 "/t", "REG_SZ", "/d", "VL PGothic", "/f"])
+
+
+def install_fake_browser(session, folder):
+    """Makes winebrowser hand every address to a script that writes it to a log; returns the
+    log's path. Only this browser is listed, so a real one is never started."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    script = folder / FAKE_BROWSER.name
+    shutil.copy2(FAKE_BROWSER, script)
+    script.chmod(0o755)
+    session.run(["reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v", "Browsers",
+                 "/t", "REG_SZ", "/d", str(script), "/f"])
+    return folder / "fakebrowser.log"
+
+
+def browser_processes(session):
+    """Live Unix processes of this session's browser chain (winebrowser and what it starts)."""
+    mark = f"WINEPREFIX={session.prefix}".encode()
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if mark not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                cmdline = f.read()
+            with open(f"/proc/{pid}/stat") as f:
+                if f.read().rsplit(")", 1)[-1].split()[0] == "Z":
+                    continue
+        except OSError:
+            continue
+        if b"winebrowser" in cmdline or FAKE_BROWSER.name.encode() in cmdline:
+            found.append(int(pid))
+    return found
+
+
+def ink_coverage(pixel, ink, background, tolerance=0.06):
+    """How much of ink an anti-aliased pixel over background carries (0..1), or None when the
+    pixel is no blend of these two colours."""
+    shares = []
+    for p, i, b in zip(pixel, ink, background):
+        if abs(i - b) < 24:  # too close to tell a share: only stay between the two
+            if not min(i, b) - 4 <= p <= max(i, b) + 4:
+                return None
+        else:
+            shares.append((b - p) / (b - i))
+    if not shares or max(shares) - min(shares) > tolerance:
+        return None
+    return sum(shares) / len(shares)
+
+
+def text_colour(pixels, colours):
+    """Name of the one colour in colours ({name: rgb}) that all text pixels are drawn in, over
+    the most common colour as background; None when there is no such colour."""
+    counts = {}
+    for rgb in pixels.values():
+        counts[rgb] = counts.get(rgb, 0) + 1
+    background = max(counts, key=counts.get)
+    for name, ink in colours.items():
+        shares = [ink_coverage(rgb, ink, background) for rgb in pixels.values()]
+        if None not in shares and max(shares) > 0.5:
+            return name
+    return None
 
 
 @pytest.fixture(scope="module", params=sorted(LOCALES))
@@ -28,7 +102,7 @@ def link_env(request, tmp_path_factory):
     if locale == "en":
         use_cjk_tahoma(session)
     log = install_fake_browser(session, tmp_path_factory.mktemp(f"browser-{locale}"))
-    front = Frontend(session)
+    front = FrontEnd(session)
     yield locale, front, log
     front.close()
 
@@ -43,16 +117,12 @@ def link(link_env):
 
 
 def link_colour(fe):
-    return text_colour(screen_pixels(fe.session, fe.rect(fe.link)), INKS)
+    return text_colour(fe.session.pixels(fe.rect(fe.link)), INKS)
 
 
 def wait_colour(fe, name, timeout=2):
     """The link's colour once it is name; what it is when it never gets there."""
-    try:
-        return wait_for(lambda: link_colour(fe) == name and name, timeout=timeout,
-                        what=f"link drawn {name}")
-    except AssertionError:
-        return link_colour(fe)
+    return wait_for(lambda: link_colour(fe), lambda colour: colour == name, timeout=timeout)
 
 
 def hover(fe):
@@ -69,7 +139,8 @@ def opened(fe, log):
     """Addresses the browser got, once the click's handler and every browser it started have
     finished."""
     fe.idle()
-    wait_for(lambda: not browser_processes(fe.session), timeout=20, what="the browser to end")
+    running = wait_for(lambda: browser_processes(fe.session), lambda p: not p, timeout=20)
+    assert not running, f"the browser has not ended: {running}"
     return log.read_text().splitlines() if log.exists() else []
 
 
@@ -97,7 +168,7 @@ def test_ok_opens_homepage(link):
     box_rect = fe.rect(box)
     try:
         assert (caption, question) == (CAPTION, QUESTION)
-        buttons = sorted((c["id"], c["visible"]) for c in fe.children_of(box)
+        buttons = sorted((c["id"], c["visible"]) for c in fe.driver.children(box)
                          if c["class"] == "Button")
         assert buttons == [(IDOK, True), (IDCANCEL, True)]
         x, y, w, h = fe.rect(fe.hwnd)

@@ -6,9 +6,7 @@ import time
 
 import pytest
 
-from conftest import require
-from fakegen.frontend import FILE_TYPE_PIPE, FrontEnd, pattern
-from harness import paths
+from harness.frontend import FILE_TYPE_PIPE, FrontEnd, pattern
 
 MIB = 1024 * 1024
 
@@ -19,11 +17,9 @@ def hexof(data):
 
 @pytest.fixture(scope="module")
 def frontend(wine, tmp_path_factory):
-    require(paths.win32_exe("keltrop_frontend.exe"))
-    require(paths.win32_exe("fakegen.exe"))
-    fe = FrontEnd(wine, tmp_path_factory.mktemp("run") / "app")
+    fe = FrontEnd(wine, folder=tmp_path_factory.mktemp("run") / "app", generator="fakegen.exe")
     yield fe
-    fe.close()
+    fe.stop()
 
 
 @pytest.fixture
@@ -33,7 +29,7 @@ def fe(frontend):
     frontend.script()
     frontend.driver.set_text(frontend.memo1, "stale")
     yield frontend
-    assert frontend.dialogs() == []
+    assert frontend.dialogs(anywhere=True) == []
 
 
 def only_record(fe):
@@ -74,7 +70,7 @@ COMMAND_LINES = [
 def test_generator_gets_the_path_as_one_argument(fe, path, quoted):
     fe.script("record")
     fe.set_path(path)
-    fe.click()
+    fe.run()
     record = only_record(fe)
     expected = quoted if quoted is not None else '"' + path + '"'
     assert bytes.fromhex(record["cmdline"]) == b"keltrop.exe " + expected.encode("cp1252")
@@ -95,11 +91,10 @@ CP932_PATHS = [
 
 @pytest.fixture(scope="module")
 def frontend_ja(wine_ja, tmp_path_factory):
-    require(paths.win32_exe("keltrop_frontend.exe"))
-    require(paths.win32_exe("fakegen.exe"))
-    fe = FrontEnd(wine_ja, tmp_path_factory.mktemp("run-ja") / "app")
+    fe = FrontEnd(wine_ja, folder=tmp_path_factory.mktemp("run-ja") / "app",
+                  generator="fakegen.exe")
     yield fe
-    fe.close()
+    fe.stop()
 
 
 @pytest.mark.parametrize("path, quoted", [c[1:] for c in CP932_PATHS],
@@ -109,7 +104,7 @@ def test_double_byte_path_reaches_the_generator_intact(frontend_ja, path, quoted
     fe.records()
     fe.script("record")
     fe.set_path(path)
-    fe.click()
+    fe.run()
     record = only_record(fe)
     assert bytes.fromhex(record["cmdline"]) == b"keltrop.exe " + quoted.encode("cp932")
     assert wide_arguments(record) == [path]
@@ -141,21 +136,21 @@ OUTPUTS = [
 def test_memo_shows_the_first_bytes_of_stdout(fe, actions, shown):
     fe.script(*actions)
     fe.set_path(r"C:\work\app.ini")
-    fe.click(timeout=60000)
+    fe.run(timeout=60000)
     assert fe.memo_bytes() == shown
 
 
 def test_crash_shows_what_was_printed_and_no_dialog(fe):
     fe.script("hex " + hexof(b"before the crash\r\n"), "crash")
-    fe.click(timeout=30000)
+    fe.run(timeout=30000)
     # The crash report of Wine's debugger may follow on the same stdout.
     assert fe.memo_bytes().startswith(b"before the crash\r\n")
-    assert fe.dialogs() == []
+    assert fe.dialogs(anywhere=True) == []
 
 
 def test_run_ends_only_after_the_generator_has_ended(fe):
     fe.script("sleep 1000", "hex " + hexof(b"done"))
-    elapsed = fe.click()
+    elapsed = fe.run()
     assert elapsed >= 1000
     assert fe.memo_bytes() == b"done"
 
@@ -168,7 +163,7 @@ def test_descendant_holding_stdout_does_not_block(fe, kind):
     fe.script("hex " + hexof(b"generator done"), f"{kind} 20000", "sleep 300")
     start = time.monotonic()
     try:
-        elapsed = fe.click(timeout=30000)
+        elapsed = fe.run(timeout=30000)
         assert fe.memo_bytes().startswith(b"generator done")
         descendant = int(pidfile.read_text())
         reply = fe.driver.call("wait_exit", pid=descendant, timeout=0)
@@ -182,7 +177,7 @@ def test_descendant_holding_stdout_does_not_block(fe, kind):
 
 def test_generator_gets_only_stdout_and_not_the_read_end(fe):
     fe.script("record")
-    fe.click()
+    fe.run()
     record = only_record(fe)
     assert record["stdout"]["type"] == FILE_TYPE_PIPE
     for name in ("stdin", "stderr"):
@@ -206,7 +201,7 @@ def test_relative_path_is_resolved_from_the_front_end_folder(fe):
     (fe.folder / "sub" / "rel.ini").write_bytes(b"[from the front end's folder]\r\n")
     fe.script("cat")
     fe.set_path(r"sub\rel.ini")
-    fe.click()
+    fe.run()
     assert fe.memo_bytes() == b"[from the front end's folder]\r\n"
 
 
@@ -214,7 +209,7 @@ def test_two_clicks_run_twice_each_replacing_the_last(fe):
     shown = []
     for text in (b"first run, longer text\r\n", b"second\r\n"):
         fe.script("record", "hex " + hexof(text))
-        fe.click()
+        fe.run()
         shown.append(fe.memo_bytes())
     assert shown == [b"first run, longer text\r\n", b"second\r\n"]
     first, second = fe.records()
@@ -223,19 +218,17 @@ def test_two_clicks_run_twice_each_replacing_the_last(fe):
 
 @pytest.mark.parametrize("generator", ["fakegen.exe", None], ids=["prints-nothing", "missing"])
 def test_first_run_empties_the_initial_text(wine, tmp_path, generator):
-    require(paths.win32_exe("keltrop_frontend.exe"))
-    require(paths.win32_exe("fakegen.exe"))
-    fe = FrontEnd(wine, tmp_path / "app", generator=generator)
+    fe = FrontEnd(wine, folder=tmp_path / "app", generator=generator)
     try:
         assert fe.memo_bytes() == b"output"
         fe.set_path(r"C:\work\app.ini")
-        fe.click()
+        fe.run()
         assert fe.memo_bytes() == b""
-        assert fe.dialogs() == []
+        assert fe.dialogs(anywhere=True) == []
         # Still answering after the run: another click goes through.
-        fe.click()
+        fe.run()
     finally:
-        fe.close()
+        fe.stop()
 
 
 SAMPLE_INI = b"""; sample settings
@@ -252,21 +245,19 @@ port = 8080
 
 
 def test_real_generator_writes_the_header(wine, tmp_path):
-    require(paths.win32_exe("keltrop_frontend.exe"))
-    require(paths.win32_exe("keltrop.exe"))
-    fe = FrontEnd(wine, tmp_path / "app", generator="keltrop.exe")
+    fe = FrontEnd(wine, folder=tmp_path / "app", generator="keltrop.exe")
     try:
         data = tmp_path / "my settings"
         data.mkdir()
         (data / "demo.ini").write_bytes(SAMPLE_INI)
         fe.set_path(wine.winpath(data / "demo.ini"))
-        fe.click(timeout=30000)
+        fe.run(timeout=30000)
         header = data / "demo.h"
         assert header.exists(), sorted(p.name for p in data.iterdir())
         text = header.read_bytes()
         assert b"Keltrop demo" in text and b"8080" in text
         report = fe.memo_bytes()
         assert report and b"demo" in report, report
-        assert fe.dialogs() == []
+        assert fe.dialogs(anywhere=True) == []
     finally:
-        fe.close()
+        fe.stop()

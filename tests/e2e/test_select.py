@@ -3,9 +3,10 @@ ending in the path box. One front end per locale serves every case."""
 
 import pytest
 
-from conftest import require
 from harness import paths
-from selection_helpers import IDCANCEL, WM_CLOSE, Frontend, wait_for
+from harness.frontend import IDCANCEL, WM_CLOSE, FrontEnd
+from harness.paths import require
+from harness.poll import wait_for
 
 CB_GETCOUNT = 0x0146
 FILTER_COMBO_ID = 0x470
@@ -15,14 +16,14 @@ LONGEST_CUT = 254
 
 @pytest.fixture(scope="module")
 def fe(wine):
-    front = Frontend(wine)
+    front = FrontEnd(wine)
     yield front
     front.close()
 
 
 @pytest.fixture(scope="module")
 def fe_ja(wine_ja):
-    front = Frontend(wine_ja)
+    front = FrontEnd(wine_ja)
     yield front
     front.close()
 
@@ -69,11 +70,7 @@ def drop(fe, files, onto=None):
 
 def settled_path(fe, expected):
     """The path box once it shows expected, or what it shows when it never does."""
-    try:
-        return wait_for(lambda: fe.path() == expected and expected, timeout=5,
-                        what=f"path box to read {expected!r}")
-    except AssertionError:
-        return fe.path()
+    return wait_for(fe.path, lambda path: path == expected, timeout=5)
 
 
 # --- the dialog ------------------------------------------------------------------------------
@@ -82,7 +79,7 @@ def test_dialog_has_system_defaults(fe):
     dialog = fe.open_file_dialog()
     try:
         assert fe.driver.text(dialog) == "Open"
-        combos = [c["hwnd"] for c in fe.children_of(dialog)
+        combos = [c["hwnd"] for c in fe.driver.children(dialog)
                   if c["class"] == "ComboBox" and c["id"] == FILTER_COMBO_ID]
         assert len(combos) == 1
         assert fe.driver.send(combos[0], CB_GETCOUNT) == 0

@@ -3,20 +3,18 @@ Japanese system (code page 932) where its instruction texts display as such."""
 
 import re
 import subprocess
-import time
 
 import pytest
 
-from conftest import require
 from harness import paths
+from harness.frontend import CAPTION, MAIN_CLASS as FORM_CLASS, FrontEnd
+from harness.paths import require
+from harness.poll import wait_for
 from harness.wine import ensure_template
 
-CAPTION = "keltrop frontend"
-FORM_CLASS = "TFormSelect"
 CLIENT = (392, 266)
 PANEL_HEIGHT = 169
 
-WM_CLOSE = 0x0010
 WS_VSCROLL = 0x00200000
 WS_BORDER = 0x00800000
 WS_TABSTOP = 0x00010000
@@ -48,10 +46,6 @@ CREATION_ORDER = ["Image1", "Image2", "LabelVersion", "LabelURL", "BitBtn1", "Bi
                   "EditPath", "Memo2"]
 
 
-def frontend_exe(name="keltrop_frontend.exe"):
-    return require(paths.win32_exe(name))
-
-
 def lines(text):
     """A memo's lines; one trailing line break belongs to the memo, not to its text."""
     parts = text.split("\r\n")
@@ -60,119 +54,27 @@ def lines(text):
     return parts
 
 
-def eventually(probe, done, timeout=3.0):
-    """Polls probe() until done(value); returns the last value."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if done(value) or time.monotonic() > deadline:
-            return value
-        time.sleep(0.05)
-
-
-class Form:
-    """A running front end with its controls found by class, text and order of creation."""
-
-    def __init__(self, wine, proc):
-        self.wine = wine
-        self.d = wine.driver
-        self.proc = proc
-        self.hwnd = proc.find(cls=FORM_CLASS, title=CAPTION)
-        assert self.d.painted(self.hwnd), "the window was never painted"
-        self.refresh()
-
-    def refresh(self):
-        self.info = self.d.info(self.hwnd)
-        self.all = self.d.children(self.hwnd)
-        self.top = [c for c in self.all if c["depth"] == 0]
-        self.controls = self._identify()
-        return self
-
-    def _identify(self):
-        found = {}
-        for c in self.top:
-            if c["class"] == "Edit":
-                found.setdefault("Memo1", c)
-            elif c["class"] == "TPanel":
-                found.setdefault("Panel1", c)
-        panel = found.get("Panel1")
-        inner = [c for c in self.all if panel and c["parent"] == panel["hwnd"]]
-        # Pictures are the statics without text; how they draw is theirs to choose.
-        images = [c for c in inner if c["class"] == "Static" and c["text"] == ""]
-        for name, c in zip(["Image1", "Image2"], images):
-            found[name] = c
-        for c in inner:
-            if c["class"] == "Static" and c["text"].startswith("version"):
-                found["LabelVersion"] = c
-            elif c["class"] == "Static" and c["text"] == "go to homepage":
-                found["LabelURL"] = c
-            elif c["class"] == "Button" and c["text"] == "1.File":
-                found["BitBtn1"] = c
-            elif c["class"] == "Button" and c["text"] == "2.Run":
-                found["BitBtn2"] = c
-            elif c["class"] == "Edit":
-                found.setdefault("Memo2" if c["style"] & ES_MULTILINE else "EditPath", c)
-        self.panel_children = inner
-        return found
-
-    def __getitem__(self, name):
-        assert name in self.controls, f"no control recognisable as {name}: {self.all}"
-        return self.controls[name]
-
-    def name_of(self, hwnd):
-        return next((n for n, c in self.controls.items() if c["hwnd"] == hwnd), hex(hwnd))
-
-    def snapshot(self):
-        """Everything a user could see, without the handles."""
-        self.refresh()
-        return ([self.info["class"], self.info["text"], self.info["client"]] +
-                [(c["depth"], c["class"], c["crect"], c["style"], c["visible"], c["text"])
-                 for c in self.all])
-
-    def click(self, name):
-        x, y, w, h = self[name]["rect"]
-        self.wine.xdotool("mousemove", x + w // 2, y + h // 2, "click", "1")
-
-    def focused(self):
-        return self.name_of(self.d.focus(self.hwnd)["focus"])
-
-    def park_pointer(self):
-        # A pointer left over a label would greet the next instance with a stray hover.
-        x, y, w, h = self["Memo1"]["rect"]
-        self.wine.xdotool("mousemove", x + w // 2, y + h // 2)
-
-    def close(self):
-        """As the user closes it; Wine takes about 2 s to destroy a top-level window."""
-        self.park_pointer()
-        return self.proc.close(self.hwnd)
-
-    def stop(self):
-        self.park_pointer()
-        self.proc.stop()
-
-
 @pytest.fixture(scope="module")
 def exe():
     """The front end; every test that runs it skips before a session is made when it is
     missing."""
-    return frontend_exe()
+    return require(paths.win32_exe("keltrop_frontend.exe"))
 
 
 @pytest.fixture(scope="module")
 def form(exe, wine_ja):
     """The one instance for the read-only checks; its screenshot is kept."""
-    proc = wine_ja.start(exe)
-    f = Form(wine_ja, proc)
+    f = FrontEnd(wine_ja)
     x, y, w, h = f.info["rect"]
     wine_ja.screenshot("keltrop_frontend.png", rect=(x, y, w, h))
     yield f
-    proc.stop()
+    f.stop()
 
 
 @pytest.fixture
 def fresh(exe, wine_ja):
     """An instance of its own for a test that types, clicks or resizes."""
-    f = Form(wine_ja, wine_ja.start(exe))
+    f = FrontEnd(wine_ja)
     yield f
     f.stop()
 
@@ -187,7 +89,7 @@ def test_caption_class_and_frame(form):
 
 def test_client_area_centred_on_desktop(form):
     assert tuple(form.info["client"][2:]) == CLIENT
-    screen = form.d.call("screen")
+    screen = form.driver.call("screen")
     x, y, w, h = form.info["rect"]
     assert abs(x - (screen["cx"] - w) // 2) <= 1, form.info["rect"]
     assert abs(y - (screen["cy"] - h) // 2) <= 1, form.info["rect"]
@@ -214,7 +116,7 @@ def test_rectangle(form, name):
 def test_label_place_and_text_fits(form, name):
     c = form[name]
     assert tuple(c["crect"][:2]) == LABELS[name]
-    size = form.d.call("textextent", text=c["text"], face="Tahoma", height=-11)
+    size = form.driver.call("textextent", text=c["text"], face="Tahoma", height=-11)
     assert c["client"][2] >= size["cx"] and c["client"][3] >= size["cy"], (c, size)
 
 
@@ -228,14 +130,14 @@ def test_label_place_and_text_fits(form, name):
     ("Memo2", MEMO2_LINES),
 ])
 def test_text(form, name, text):
-    assert lines(form.d.text(form[name]["hwnd"])) == text
+    assert lines(form.driver.text(form[name]["hwnd"])) == text
 
 
 @pytest.mark.parametrize("name", ["Image1", "Image2"])
 def test_picture_is_drawn(form, name):
     x, y, w, h = form[name]["rect"]
-    shot = form.wine.screenshot(f"{name}.png", rect=(x, y, w, h))
-    colours = form.wine.x("convert", shot, "-unique-colors", "txt:-").stdout.decode()
+    shot = form.session.screenshot(f"{name}.png", rect=(x, y, w, h))
+    colours = form.session.x("convert", shot, "-unique-colors", "txt:-").stdout.decode()
     assert len(colours.splitlines()) - 1 >= 3, f"{name} shows no picture"
 
 
@@ -257,34 +159,34 @@ def test_edit_styles(form, name, on, off):
 @pytest.mark.parametrize("name, takes_typing", [
     ("Memo1", False), ("Memo2", False), ("EditPath", True)])
 def test_typing(fresh, name, takes_typing):
-    before = fresh.d.text(fresh[name]["hwnd"])
+    before = fresh.driver.text(fresh[name]["hwnd"])
     fresh.click(name)
-    assert eventually(fresh.focused, lambda n: n == name) == name
-    fresh.wine.xdotool("type", "--delay", "10", "abc 12")
+    assert wait_for(fresh.focused, lambda n: n == name) == name
+    fresh.session.xdotool("type", "--delay", "10", "abc 12")
     expected = before + "abc 12" if takes_typing else before
-    assert eventually(lambda: fresh.d.text(fresh[name]["hwnd"]),
+    assert wait_for(lambda: fresh.driver.text(fresh[name]["hwnd"]),
                       lambda t: t == expected) == expected
 
 
 def test_tab_order(fresh):
     fresh.click("Memo1")
-    assert eventually(fresh.focused, lambda n: n == "Memo1") == "Memo1"
+    assert wait_for(fresh.focused, lambda n: n == "Memo1") == "Memo1"
     seen = []
     for _ in range(5):
         before = fresh.focused()
-        fresh.wine.xdotool("key", "Tab")
-        seen.append(eventually(fresh.focused, lambda n, b=before: n != b))
+        fresh.session.xdotool("key", "Tab")
+        seen.append(wait_for(fresh.focused, lambda n, b=before: n != b))
     assert seen == ["BitBtn1", "BitBtn2", "EditPath", "Memo2", "Memo1"]
-    fresh.wine.xdotool("key", "shift+Tab")
-    assert eventually(fresh.focused, lambda n: n != "Memo1") == "Memo2"
+    fresh.session.xdotool("key", "shift+Tab")
+    assert wait_for(fresh.focused, lambda n: n != "Memo1") == "Memo2"
 
 
 @pytest.mark.parametrize("dw, dh", [(200, 0), (0, 120), (150, 80), (-100, -60)])
 def test_resize_moves_only_the_stretching_controls(fresh, dw, dh):
     x, y, w, h = fresh.info["rect"]
-    fresh.d.move(fresh.hwnd, w=w + dw, h=h + dh)
+    fresh.driver.move(fresh.hwnd, w=w + dw, h=h + dh)
     cw, ch = CLIENT[0] + dw, CLIENT[1] + dh
-    eventually(lambda: fresh.refresh()["Memo1"]["crect"],
+    wait_for(lambda: fresh.refresh()["Memo1"]["crect"],
                lambda r: tuple(r) == (0, PANEL_HEIGHT, cw, ch - PANEL_HEIGHT))
     assert tuple(fresh.info["client"][2:]) == (cw, ch)
     expected = dict(RECTS)
@@ -302,7 +204,7 @@ def test_resize_moves_only_the_stretching_controls(fresh, dw, dh):
 @pytest.mark.parametrize("args", [["settings.ini"], ["/x", "C:\\a b\\c.ini", "--help"],
                                   ["日本語.ini"]])
 def test_arguments_change_nothing(exe, wine_ja, form, args):
-    other = Form(wine_ja, wine_ja.start(exe, *args))
+    other = FrontEnd(wine_ja, *args)
     try:
         assert other.snapshot() == form.snapshot()
         assert [w["class"] for w in other.proc.windows(text=False) if w["visible"]] == [
@@ -312,8 +214,8 @@ def test_arguments_change_nothing(exe, wine_ja, form, args):
 
 
 def test_two_copies_side_by_side(exe, wine_ja):
-    a = Form(wine_ja, wine_ja.start(exe))
-    b = Form(wine_ja, wine_ja.start(exe))
+    a = FrontEnd(wine_ja)
+    b = FrontEnd(wine_ja)
     try:
         assert a.proc.pid != b.proc.pid and a.hwnd != b.hwnd
         wine_ja.driver.set_text(a["EditPath"]["hwnd"], "Z:\\only\\in\\a.ini")
@@ -367,9 +269,9 @@ def test_other_language_version_shows_bare_word(wine_ja):
     if not exe.exists():
         pytest.skip("keltrop_frontend_otherlang.exe (a build with a version resource of "
                     "another language) is not built")
-    other = Form(wine_ja, wine_ja.start(exe))
+    other = FrontEnd(wine_ja, exe=exe.name)
     try:
-        assert other.d.text(other["LabelVersion"]["hwnd"]) == "version "
+        assert other.driver.text(other["LabelVersion"]["hwnd"]) == "version "
     finally:
         other.stop()
 

@@ -38,3 +38,12 @@ def win32_exe(name):
 
 def native_tool(name):
     return native_bin() / name
+
+
+def require(path):
+    """Skips the test with a clear reason when a program of the build is missing."""
+    if not path.exists():
+        import pytest
+
+        pytest.skip(f"{path} is not built")
+    return path

@@ -17,6 +17,7 @@ from pathlib import Path
 
 from . import paths
 from .driver import Driver
+from .poll import wait_for
 
 READY_MARK = ".keltrop-template-ready"
 JA_LOCALE = "ja_JP.UTF-8"
@@ -181,11 +182,11 @@ class WineSession:
         self._server = subprocess.Popen(["wineserver", "-f", "-p"], env=env,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 20
-        while not any((d / "socket").exists() for d in _server_dirs(self.prefix)):
-            if self._server.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("wineserver did not start")
-            time.sleep(0.01)
+        listening = wait_for(
+            lambda: any((d / "socket").exists() for d in _server_dirs(self.prefix))
+            or self._server.poll() is not None, timeout=20, interval=0.01)
+        if not listening or self._server.poll() is not None:
+            raise RuntimeError("wineserver did not start")
         self._server_dirs = [d for d in _server_dirs(self.prefix) if d.exists()]
         # The first program starts Wine's background services, which inherit its output: let
         # that be a throw-away run rather than a pipe someone reads to the end.
@@ -330,10 +331,21 @@ class WineSession:
         self.x(*args, f"png:{path}")
         return path
 
+    def pixels(self, rect):
+        """{(x, y): (r, g, b)} of a screen rectangle (x, y, w, h), as a screenshot shows it."""
+        x, y, w, h = rect
+        out = self.x("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                     "-depth", "8", "txt:-").stdout.decode()
+        pixels = {}
+        for line in out.splitlines():
+            if line.startswith("#"):
+                continue
+            where, colour = line.split(":", 1)
+            px, py = (int(v) for v in where.split(","))
+            rgb = colour.split("(", 1)[1].split(")", 1)[0].split(",")[:3]
+            pixels[x + px, y + py] = tuple(int(float(v)) for v in rgb)
+        return pixels
+
     def pixel(self, x, y):
         """(r, g, b) of the screen at root coordinates."""
-        out = self.x("import", "-window", "root", "-crop", f"1x1+{x}+{y}", "+repage",
-                     "-depth", "8", "txt:-").stdout.decode()
-        line = out.splitlines()[-1]
-        rgb = line.split("(", 1)[1].split(")", 1)[0].split(",")[:3]
-        return tuple(int(float(v)) for v in rgb)
+        return self.pixels((x, y, 1, 1))[x, y]
