@@ -3,7 +3,6 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 find_program(KELTROP_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-get_filename_component(keltrop_repo ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
 
 # Unit tests: every *_test.cpp, one GoogleTest binary, each test its own CTest entry.
 file(GLOB keltrop_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unit/*_test.cpp)
@@ -23,20 +22,17 @@ set_tests_properties(generator.compile PROPERTIES TIMEOUT 600
   ENVIRONMENT "KELTROP_NATIVE_BIN=${CMAKE_BINARY_DIR}/bin;PYTHONDONTWRITEBYTECODE=1")
 
 # keltrop.exe of the Windows tree under Wine, with the shared harness of tests/e2e.
-if(NOT DEFINED KELTROP_WINE_PREFIX_TEMPLATE)
-  set(KELTROP_WINE_PREFIX_TEMPLATE "${CMAKE_BINARY_DIR}/wineprefix")
-endif()
 add_test(NAME generator.wine
   COMMAND ${keltrop_pytest} ${CMAKE_CURRENT_LIST_DIR}/wine
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set_tests_properties(generator.wine PROPERTIES TIMEOUT 600 LABELS e2e ENVIRONMENT
-  "KELTROP_WIN32_BIN=${KELTROP_WIN32_BIN};KELTROP_NATIVE_BIN=${CMAKE_BINARY_DIR}/bin;KELTROP_ARTIFACTS=${CMAKE_BINARY_DIR}/e2e-artifacts;KELTROP_WINE_PREFIX_TEMPLATE=${KELTROP_WINE_PREFIX_TEMPLATE};KELTROP_LOCALE_DIR=${CMAKE_BINARY_DIR}/locale;PYTHONPATH=${keltrop_repo}/tests/e2e;PYTHONDONTWRITEBYTECODE=1")
+  "${KELTROP_E2E_ENV}")
 
 # The fuzzer needs clang's libFuzzer: built by clang++ directly when the tree's compiler is not
 # clang. It fuzzes for 45 seconds from the committed seeds; what it finds goes to the build tree.
-set(keltrop_fuzz_sources ${keltrop_portable_sources})
-list(FILTER keltrop_fuzz_sources EXCLUDE REGEX "/(app|command_line|header_file)\\.cpp$")
-list(APPEND keltrop_fuzz_sources ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/fuzz_generate.cpp)
+get_target_property(keltrop_engine_sources keltrop_engine SOURCES)
+list(TRANSFORM keltrop_engine_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+set(keltrop_fuzz_sources ${keltrop_engine_sources} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/fuzz_generate.cpp)
 set(keltrop_fuzz_flags -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined
     -fno-sanitize-recover=all -Wall -Wextra -Werror)
 set(keltrop_fuzzer ${CMAKE_BINARY_DIR}/bin/keltrop_fuzz)
