@@ -32,3 +32,4 @@ public:
 // Folder part of a path: everything up to the last '\' or ':'. The trailing '\' is dropped unless
 // it belongs to a root ("C:\" and "\" stay, "\\" of a UNC prefix stays).
 AnsiString ExtractFileDir(const AnsiString& fileName);
+std::wstring ExtractFileDir(const std::wstring& fileName);

@@ -3,14 +3,8 @@
 
 #include <string>
 
-// Tells whether a byte starts a two-byte character of the code page the text is in.
-using TLeadBytePredicate = bool (*)(unsigned char);
-
-// The argument in double quotes so that a program's C runtime reads it back as exactly one
-// argument with these bytes. Backslashes that would precede a quote (a trailing "D:\") are
-// doubled and inner quotes escaped; any other text is only enclosed: "x" -> "\"x\"".
-// The second byte of a double-byte character is never taken for a backslash or a quote.
-std::string QuoteArgument(const std::string& text, TLeadBytePredicate isLeadByte);
-
-// The same in the system's ANSI code page, the one CreateProcessA reads the command line in.
-std::string QuoteArgument(const std::string& text);
+// The argument in double quotes so that a program's C runtime (or CommandLineToArgvW) reads it
+// back as exactly one argument with these characters. Backslashes that would precede a quote
+// (a trailing "D:\") are doubled and inner quotes escaped; any other text is only enclosed:
+// "x" -> "\"x\"". UTF-16, so that no character of a path is lost to a code page.
+std::wstring QuoteArgument(const std::wstring& text);

@@ -44,7 +44,8 @@ void TOutputPipe::Close() {
     FRead = FWrite = nullptr;
 }
 
-bool TOutputPipe::Drain(HANDLE process, std::string& kept, size_t keep) {
+bool TOutputPipe::Drain(HANDLE process, std::string& kept, size_t keep,
+                        const std::function<void()>& messages) {
     std::vector<char> chunk(ReadSize);
     OVERLAPPED ov = {};
     ov.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -66,30 +67,39 @@ bool TOutputPipe::Drain(HANDLE process, std::string& kept, size_t keep) {
         return GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(FRead, &ov, &got, TRUE);
     };
 
-    // While the process runs, wait on the pending read and on the process at once. The process
-    // comes first in every check: a descendant that keeps writing must not keep us reading.
-    // Reads that complete at once check it every few times only, as each check costs as much
-    // as a read under Wine; that bounds what a descendant can add to a handful of reads.
+    // While the process runs, wait on the pending read, on the process and on the message queue
+    // at once. The process comes first in every check: a descendant that keeps writing must not
+    // keep us reading. Reads that complete at once check the process and the queue every few
+    // times only, as each check costs as much as a read under Wine; that bounds what a
+    // descendant can add to a handful of reads, and keeps the messages flowing under a flood.
     unsigned immediate = 0;
     for (;;) {
         DWORD got = 0;
         ResetEvent(ov.hEvent);
         if (ReadFile(FRead, chunk.data(), static_cast<DWORD>(chunk.size()), &got, &ov)) {
             take(got);
-            if (++immediate % 16 != 0 || WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
+            if (++immediate % 16 != 0)
+                continue;
+            messages();
+            if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
                 continue;
             break;
         }
         if (GetLastError() != ERROR_IO_PENDING)
             break;
         const HANDLE events[2] = {process, ov.hEvent};
-        if (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        DWORD woke;
+        while ((woke = MsgWaitForMultipleObjectsEx(2, events, INFINITE, QS_ALLINPUT,
+                                                   MWMO_INPUTAVAILABLE)) == WAIT_OBJECT_0 + 2)
+            messages();
+        if (woke == WAIT_OBJECT_0 + 1) {
             if (!GetOverlappedResult(FRead, &ov, &got, FALSE))
                 break;
             take(got);
             continue;
         }
-        // The process has ended: stop the pending read, keeping what it may have got already.
+        // The process has ended (or the wait failed): stop the pending read, keeping what it
+        // may have got already.
         CancelIo(FRead);
         if (GetOverlappedResult(FRead, &ov, &got, TRUE))
             take(got);

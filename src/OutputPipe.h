@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // A pipe whose read end stays with us (overlapped, not inheritable) and whose write end is
@@ -20,8 +21,11 @@ public:
     HANDLE WriteEnd() const { return FWrite; }
 
     // Reads until `process` has ended and what it wrote is read. Keeps the first `keep` bytes
-    // and discards the rest; false when nothing could be read at all.
-    bool Drain(HANDLE process, std::string& kept, size_t keep);
+    // and discards the rest; false when nothing could be read at all. `messages` is called
+    // whenever the thread's message queue has something, so that a window stays alive however
+    // long the process runs or writes.
+    bool Drain(HANDLE process, std::string& kept, size_t keep,
+               const std::function<void()>& messages);
 
     // Read end first, then the write end.
     void Close();

@@ -10,7 +10,7 @@
 TFormSelect* FormSelect = nullptr;
 
 namespace {
-const char* const GeneratorName = "keltrop.exe ";
+const wchar_t* const GeneratorName = L"keltrop.exe ";
 const char* const HomepageURL = "http://www.keltrop.example/";
 const char* const VersionQuery = "\\StringFileInfo\\041103A4\\FileVersion";
 // What the output box shows of a run: the first bytes, up to the first zero byte.
@@ -71,6 +71,13 @@ void TFormSelect::Dispatch(TMessage& msg) {
     case WM_DROPFILES:
         WMDropFiles(reinterpret_cast<TWMDropFiles&>(msg));
         break;
+    case WM_CLOSE:
+        // Closing during a run ends the generator first; the window closes after the run.
+        if (FRun)
+            FRun->CloseWhenDone();
+        else
+            TForm::Dispatch(msg);
+        break;
     default:
         TForm::Dispatch(msg);
         break;
@@ -78,32 +85,41 @@ void TFormSelect::Dispatch(TMessage& msg) {
 }
 
 void TFormSelect::WMDropFiles(TWMDropFiles& Message) {
-    // Only the first item counts; its whole path, however long.
-    if (DragQueryFileA(Message.Drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-        const UINT length = DragQueryFileA(Message.Drop, 0, nullptr, 0);
-        std::vector<char> path(length + 1, '\0');
-        DragQueryFileA(Message.Drop, 0, path.data(), length + 1);
-        EditPath->SetText(path.data());
+    // Only the first item counts; its whole path, however long, in UTF-16 so that no character
+    // is lost to the code page. A drop during a run is ignored.
+    if (!FRun && DragQueryFileW(Message.Drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        const UINT length = DragQueryFileW(Message.Drop, 0, nullptr, 0);
+        std::wstring path(length + 1, L'\0');
+        path.resize(DragQueryFileW(Message.Drop, 0, &path[0], length + 1));
+        EditPath->SetWideText(path);
     }
     DragFinish(Message.Drop);
 }
 
 void TFormSelect::BitBtn1Click(TObject* /*Sender*/) {
+    if (FRun)
+        return;
     if (OpenDialog1->Execute())
-        EditPath->SetText(OpenDialog1->FileName());
+        EditPath->SetWideText(OpenDialog1->FileName());
 }
 
 void TFormSelect::BitBtn2Click(TObject* /*Sender*/) {
-    // The generator lies beside us and starts in our folder.
-    _chdir(ExtractFileDir(Application->ExeName()).c_str());
+    // One run at a time: a click that reaches us while a run waits (a BM_CLICK sent from
+    // elsewhere) does nothing.
+    if (FRun)
+        return;
+    TModalRun run(FRun, Handle());
 
-    AnsiString command = GeneratorName + QuoteArgument(EditPath->Text());
+    // The generator lies beside us and starts in our folder.
+    _wchdir(ExtractFileDir(Application->WideExeName()).c_str());
+
+    std::wstring command = GeneratorName + QuoteArgument(EditPath->WideText());
 
     TOutputPipe pipe;
     if (!pipe.Create())
         return;
 
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
     si.wShowWindow = SW_SHOWDEFAULT;
@@ -111,12 +127,15 @@ void TFormSelect::BitBtn2Click(TObject* /*Sender*/) {
 
     AnsiString output;
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-        WaitForInputIdle(pi.hProcess, INFINITE);
+    // No console window: it would cover us and take the focus. Suspended until it is in the
+    // run's job, so that Esc can end whatever it starts as well.
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &si, &pi)) {
+        run.Adopt(pi);
+        run.WaitForInputIdle(pi.hProcess);
         std::string kept;
-        pipe.Drain(pi.hProcess, kept, OutputLimit);
-        WaitForSingleObject(pi.hProcess, INFINITE);
+        pipe.Drain(pi.hProcess, kept, OutputLimit, [&run] { run.Messages(); });
+        run.WaitForEnd(pi.hProcess);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         output = kept.c_str(); // up to the first zero byte
@@ -135,6 +154,8 @@ void TFormSelect::LabelURLMouseLeave(TObject* /*Sender*/) {
 }
 
 void TFormSelect::LabelURLClick(TObject* /*Sender*/) {
+    if (FRun)
+        return;
     if (Application->MessageBox(L"ホームページへ移動しますか？", L"確認", MB_OKCANCEL) != IDOK)
         return;
     SHELLEXECUTEINFOA info = {};

@@ -6,6 +6,7 @@
 #include "Edit.h"
 #include "Form.h"
 #include "Image.h"
+#include "ModalRun.h"
 #include "Label.h"
 #include "Memo.h"
 #include "OpenDialog.h"
@@ -33,6 +34,8 @@ public: // components and handlers bound by name from the form description
 
 private:
     void WMDropFiles(TWMDropFiles& Message);
+
+    TModalRun* FRun = nullptr; // the run under way, if any
 
 public:
     explicit TFormSelect(TComponent* Owner);

@@ -69,3 +69,15 @@ AnsiString TApplication::ExeName() const {
         path.resize(path.size() * 2);
     }
 }
+
+std::wstring TApplication::WideExeName() const {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}

@@ -36,8 +36,9 @@ public:
     int MessageBox(const wchar_t* text, const wchar_t* caption, int flags);
     int MessageBox(const char* text, const char* caption, int flags);
 
-    // Full path of the running executable.
+    // Full path of the running executable; the UTF-16 form holds any folder name.
     AnsiString ExeName() const;
+    std::wstring WideExeName() const;
 
 private:
     HWND OwnerWindow() const;

@@ -9,6 +9,37 @@ HINSTANCE ModuleInstance() {
     return GetModuleHandleW(nullptr);
 }
 
+namespace {
+TCursor TheScreenCursor = crDefault;
+
+HCURSOR CursorShape(TCursor cursor) {
+    const LPCWSTR shape = cursor == crHandPoint   ? reinterpret_cast<LPCWSTR>(IDC_HAND)
+                          : cursor == crIBeam     ? reinterpret_cast<LPCWSTR>(IDC_IBEAM)
+                          : cursor == crHourGlass ? reinterpret_cast<LPCWSTR>(IDC_WAIT)
+                                                  : reinterpret_cast<LPCWSTR>(IDC_ARROW);
+    return LoadCursorW(nullptr, shape);
+}
+} // namespace
+
+TCursor ScreenCursor() {
+    return TheScreenCursor;
+}
+
+void SetScreenCursor(TCursor cursor) {
+    if (cursor == TheScreenCursor)
+        return;
+    TheScreenCursor = cursor;
+    // Show the change now, not at the next move of the mouse: ask the window under the pointer
+    // to set its cursor, if it is one of ours.
+    POINT p;
+    const HWND under = GetCursorPos(&p) ? WindowFromPoint(p) : nullptr;
+    if (!under || GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId())
+        return;
+    const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under),
+                 MAKELPARAM(static_cast<WORD>(hit), WM_MOUSEMOVE));
+}
+
 // --- TControl -------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
@@ -248,6 +279,16 @@ void TWinControl::SetText(const AnsiString& text) {
         SetWindowTextA(FHandle, FText.c_str());
 }
 
+std::wstring TWinControl::WideText() const {
+    if (!FHandle)
+        return FHasWideText ? FWideText : AnsiToWide(FText);
+    const int length = GetWindowTextLengthW(FHandle);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(FHandle, &text[0], length + 1);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
 void TWinControl::SetWideText(const std::wstring& text) {
     FWideText = text;
     FText = WideToAnsi(text);
@@ -439,12 +480,14 @@ void TWinControl::Dispatch(TMessage& msg) {
         MouseLeave();
         break;
     case WM_SETCURSOR:
+        if (TheScreenCursor != crDefault && LOWORD(msg.LParam) == HTCLIENT) {
+            SetCursor(CursorShape(TheScreenCursor));
+            msg.Result = TRUE;
+            return;
+        }
         if (FCursor != crDefault && reinterpret_cast<HWND>(msg.WParam) == FHandle &&
             LOWORD(msg.LParam) == HTCLIENT) {
-            const LPCWSTR shape = FCursor == crHandPoint ? reinterpret_cast<LPCWSTR>(IDC_HAND)
-                                  : FCursor == crIBeam   ? reinterpret_cast<LPCWSTR>(IDC_IBEAM)
-                                                         : reinterpret_cast<LPCWSTR>(IDC_ARROW);
-            SetCursor(LoadCursorW(nullptr, shape));
+            SetCursor(CursorShape(FCursor));
             msg.Result = TRUE;
             return;
         }

@@ -14,7 +14,12 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
 
-enum TCursor { crDefault = 0, crArrow = -2, crIBeam = -4, crHandPoint = -21 };
+enum TCursor { crDefault = 0, crArrow = -2, crIBeam = -4, crHourGlass = -11, crHandPoint = -21 };
+
+// The cursor over every window of the program while it is not crDefault, whatever the control
+// under the pointer would show: the wait cursor during a long operation.
+TCursor ScreenCursor();
+void SetScreenCursor(TCursor cursor);
 
 struct TCreateParams {
     const wchar_t* ClassName = nullptr;
@@ -96,6 +101,9 @@ public:
 
     AnsiString Text() const;
     void SetText(const AnsiString& text);
+    // The same as UTF-16, for text that the system code page may not hold (a path).
+    std::wstring WideText() const;
+    void SetWideText(const std::wstring& text);
     AnsiString Caption() const { return Text(); }
     void SetCaption(const AnsiString& text) { SetText(text); }
 
@@ -122,8 +130,6 @@ protected:
     void FontChanged(bool metrics) override;
     void ColorChanged() override;
     HBRUSH Brush();
-    // Text set as UTF-16, for text that the system code page may not hold.
-    void SetWideText(const std::wstring& text);
 
     HWND FHandle = nullptr;
     AnsiString FText;

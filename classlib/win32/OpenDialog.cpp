@@ -7,17 +7,21 @@
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TOpenDialog::Execute() {
-    // Room for long paths: MAX_PATH would cut a chosen file's name.
-    std::string buffer(32768, '\0');
+    // Room for long paths: MAX_PATH would cut a chosen file's name. UTF-16 throughout, so that a
+    // name outside the system code page comes back whole.
+    std::wstring buffer(32768, L'\0');
     FFileName.copy(&buffer[0], buffer.size() - 1);
     // "Text|*.txt|All|*.*" -> the system's pairs of zero-terminated strings.
-    std::string filter = Filter;
-    for (char& c : filter)
-        if (c == '|')
-            c = '\0';
-    filter.append(2, '\0');
+    std::wstring filter = AnsiToWide(Filter);
+    for (wchar_t& c : filter)
+        if (c == L'|')
+            c = L'\0';
+    filter.append(2, L'\0');
+    const std::wstring initialDir = AnsiToWide(InitialDir);
+    const std::wstring title = AnsiToWide(Title);
+    const std::wstring defaultExt = AnsiToWide(DefaultExt);
 
-    OPENFILENAMEA ofn = {};
+    OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = Application->MainForm() && Application->MainForm()->HandleAllocated()
                         ? Application->MainForm()->Handle()
@@ -25,16 +29,16 @@ bool TOpenDialog::Execute() {
     ofn.lpstrFilter = Filter.empty() ? nullptr : filter.c_str();
     ofn.lpstrFile = &buffer[0];
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrInitialDir = InitialDir.empty() ? nullptr : InitialDir.c_str();
-    ofn.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
-    ofn.lpstrDefExt = DefaultExt.empty() ? nullptr : DefaultExt.c_str();
+    ofn.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
+    ofn.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    ofn.lpstrDefExt = defaultExt.empty() ? nullptr : defaultExt.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     // The dialog's library (and the printing libraries it pulls in) is loaded on first use, which
     // keeps it out of every start of the program.
-    using GetOpenFileNameFn = BOOL(WINAPI*)(OPENFILENAMEA*);
+    using GetOpenFileNameFn = BOOL(WINAPI*)(OPENFILENAMEW*);
     static const auto getOpenFileName =
         reinterpret_cast<GetOpenFileNameFn>(reinterpret_cast<void (*)()>(
-            GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetOpenFileNameA")));
+            GetProcAddress(LoadLibraryA("comdlg32.dll"), "GetOpenFileNameW")));
     if (!getOpenFileName)
         throw Exception("The file dialog is not available (comdlg32.dll)");
     if (!getOpenFileName(&ofn))
@@ -56,7 +60,7 @@ void TOpenDialog::ReadProperty(const TFormProperty& prop, TFormReader& reader) {
     else if (n == "InitialDir")
         InitialDir = reader.String(prop);
     else if (n == "FileName")
-        FFileName = reader.String(prop);
+        FFileName = AnsiToWide(reader.String(prop));
     else
         TComponent::ReadProperty(prop, reader);
 }

@@ -10,13 +10,13 @@ public:
 
     // Shows the dialog modally; true when the user confirmed a file.
     bool Execute();
-    AnsiString FileName() const { return FFileName; }
-    void SetFileName(const AnsiString& name) { FFileName = name; }
+    // The chosen file's full path, in UTF-16: it may lie outside the system code page.
+    const std::wstring& FileName() const { return FFileName; }
 
     AnsiString Filter, Title, DefaultExt, InitialDir;
 
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
 
 private:
-    AnsiString FFileName;
+    std::wstring FFileName;
 };

@@ -7,15 +7,10 @@
 
 namespace {
 
-bool Cp932Lead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 struct QuoteCase {
     const char* name;
-    std::string text;
-    std::string quoted;
-    TLeadBytePredicate lead;
+    std::wstring text;
+    std::wstring quoted;
 };
 
 void PrintTo(const QuoteCase& c, std::ostream* os) {
@@ -26,34 +21,32 @@ class QuoteArgumentTest : public testing::TestWithParam<QuoteCase> {};
 
 TEST_P(QuoteArgumentTest, Quotes) {
     const QuoteCase& c = GetParam();
-    EXPECT_EQ(QuoteArgument(c.text, c.lead), c.quoted);
+    EXPECT_EQ(QuoteArgument(c.text), c.quoted);
 }
 
-// "\x95\x5C" is U+8868 in code page 932, "\x83\x5C" U+30BD: both end in the backslash byte.
+// U+8868 and U+30BD end in the backslash byte in code page 932; in UTF-16 they are single
+// characters that must pass untouched, as must characters outside every code page.
 INSTANTIATE_TEST_SUITE_P(
     Table, QuoteArgumentTest,
     testing::Values(
-        QuoteCase{"Empty", "", R"("")", nullptr},
-        QuoteCase{"Plain", R"(C:\work\app.ini)", R"("C:\work\app.ini")", nullptr},
-        QuoteCase{"Blanks", R"(C:\my work\a b.ini)", R"("C:\my work\a b.ini")", nullptr},
-        QuoteCase{"Unc", R"(\\server\share\a.ini)", R"("\\server\share\a.ini")", nullptr},
-        QuoteCase{"InnerBackslashRuns", R"(a\\\b\\c)", R"("a\\\b\\c")", nullptr},
-        QuoteCase{"DriveRoot", R"(D:\)", R"("D:\\")", nullptr},
-        QuoteCase{"TrailingRun", R"(C:\dir\\\)", R"("C:\dir\\\\\\")", nullptr},
-        QuoteCase{"OnlyBackslash", R"(\)", R"("\\")", nullptr},
-        QuoteCase{"Quote", R"(a"b)", R"("a\"b")", nullptr},
-        QuoteCase{"QuoteOnly", R"(")", R"("\"")", nullptr},
-        QuoteCase{"BackslashesBeforeQuote", R"(a\\"b)", R"("a\\\\\"b")", nullptr},
-        QuoteCase{"QuoteAtEnd", R"(ab")", R"("ab\"")", nullptr},
-        QuoteCase{"HighBytesUnchanged", "caf\xE9\\\xFF.ini", "\"caf\xE9\\\xFF.ini\"", nullptr},
-        QuoteCase{"Cp932TrailBackslashAtEnd", "C:\\\x95\x5C", "\"C:\\\x95\x5C\"", Cp932Lead},
-        QuoteCase{"Cp932TrailBackslashBeforeQuote", "\x83\x5C\"", "\"\x83\x5C\\\"\"", Cp932Lead},
-        QuoteCase{"Cp932RealBackslashAfterTrail", "C:\\\x95\x5C\\", "\"C:\\\x95\x5C\\\\\"",
-                  Cp932Lead},
-        QuoteCase{"Cp932BackslashesBeforeCharacter", "a\\\\\x95\x5C", "\"a\\\\\x95\x5C\"",
-                  Cp932Lead},
-        QuoteCase{"Cp932LoneLeadAtEnd", "a\\\x95", "\"a\\\x95\"", Cp932Lead},
-        QuoteCase{"SingleByteCodePageSameBytes", "C:\\\x95\x5C", "\"C:\\\x95\x5C\\\"", nullptr}),
+        QuoteCase{"Empty", L"", LR"("")"},
+        QuoteCase{"Plain", LR"(C:\work\app.ini)", LR"("C:\work\app.ini")"},
+        QuoteCase{"Blanks", LR"(C:\my work\a b.ini)", LR"("C:\my work\a b.ini")"},
+        QuoteCase{"Unc", LR"(\\server\share\a.ini)", LR"("\\server\share\a.ini")"},
+        QuoteCase{"InnerBackslashRuns", LR"(a\\\b\\c)", LR"("a\\\b\\c")"},
+        QuoteCase{"DriveRoot", LR"(D:\)", LR"("D:\\")"},
+        QuoteCase{"TrailingRun", LR"(C:\dir\\\)", LR"("C:\dir\\\\\\")"},
+        QuoteCase{"OnlyBackslash", LR"(\)", LR"("\\")"},
+        QuoteCase{"Quote", LR"(a"b)", LR"("a\"b")"}, QuoteCase{"QuoteOnly", LR"(")", LR"("\"")"},
+        QuoteCase{"BackslashesBeforeQuote", LR"(a\\"b)", LR"("a\\\\\"b")"},
+        QuoteCase{"QuoteAtEnd", LR"(ab")", LR"("ab\"")"},
+        QuoteCase{"CodePageCharacters", L"caf\u00E9\\\u00FF.ini", L"\"caf\u00E9\\\u00FF.ini\""},
+        QuoteCase{"Cp932TrailBackslashCharacterAtEnd", L"C:\\\u8868", L"\"C:\\\u8868\""},
+        QuoteCase{"Cp932TrailBackslashCharacterBeforeQuote", L"\u30BD\"", L"\"\u30BD\\\"\""},
+        QuoteCase{"BackslashAfterCp932TrailBackslashCharacter", L"C:\\\u8868\\",
+                  L"\"C:\\\u8868\\\\\""},
+        QuoteCase{"OutsideEveryCodePage", L"C:\\\uD55C\\\U0001F600 x\\",
+                  L"\"C:\\\uD55C\\\U0001F600 x\\\\\""}),
     [](const testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
 
 } // namespace
