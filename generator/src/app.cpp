@@ -21,17 +21,19 @@ Outcome failure(const std::string& message) {
 }
 
 std::string shown_path(const std::string& path) {
-    const PathStyle style = platform::path_style();
-    return "\"" + shorten(platform::absolute_path(path), max_shown_path, style.length) + "\"";
+    return "\"" +
+           shorten(platform::shown(platform::absolute_path(path)), max_shown_path,
+                   platform::shown_char_length()) +
+           "\"";
 }
 
 // Reads the settings file and writes its header: as it is read, when the sections keep together
 // (the usual case), or else, when a namespace comes back after others, built whole in memory
-// first. With errors in the file nothing is written.
+// first. With errors in the file nothing is written. `source` is the settings file's name as the
+// header's first comment shows it, `stem` what its names are made from.
 HeaderFile::Result write_header(std::string_view input, std::string_view source,
-                                const std::string& header_path, ParseCounts& counts,
-                                Diagnostics& errors, std::string& reason) {
-    const std::string_view stem = stem_of(source);
+                                std::string_view stem, const std::string& header_path,
+                                ParseCounts& counts, Diagnostics& errors, std::string& reason) {
     {
         HeaderFile out(header_path);
         HeaderStream stream(source, stem, out);
@@ -85,16 +87,20 @@ Outcome generate_file(const std::string& path) {
     ParseCounts counts;
     Diagnostics errors;
     std::string reason;
+    const std::string source = platform::shown(parts.base);
     const HeaderFile::Result result =
-        write_header(input.data, parts.base, header_path, counts, errors, reason);
+        write_header(input.data, source, platform::name_bytes(stem_of(parts.base)), header_path,
+                     counts, errors, reason);
+    const std::string shown_header = platform::shown(header);
+    const CharLength length = platform::shown_char_length();
     if (!errors.empty()) {
-        return Outcome{exit_input_errors, error_report(parts.base, header, errors, style.length)};
+        return Outcome{exit_input_errors, error_report(source, shown_header, errors, length)};
     }
     if (result == HeaderFile::Result::Failed) {
         return failure("cannot write " + shown_path(header_path) + ": " + reason);
     }
-    return Outcome{exit_ok, success_report(parts.base, header, counts.sections, counts.constants,
-                                           result == HeaderFile::Result::Unchanged, style.length)};
+    return Outcome{exit_ok, success_report(source, shown_header, counts.sections, counts.constants,
+                                           result == HeaderFile::Result::Unchanged, length)};
 }
 
 } // namespace

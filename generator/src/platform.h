@@ -1,8 +1,9 @@
 // What the generator needs from the operating system, with one implementation for POSIX and one
-// for Windows. Paths are bytes: UTF-8 or whatever the file system holds on POSIX, the ANSI code
-// page on Windows (cp932 under a Japanese locale), where they are turned into absolute
-// extended-length ("\\?\") UTF-16 paths for every system call, so that paths longer than 260
-// characters work.
+// for Windows. Paths are bytes: UTF-8 or whatever the file system holds on POSIX; UTF-8 on
+// Windows, taken from the UTF-16 command line, so that any name the system can hold arrives
+// whole, and turned into absolute extended-length ("\\?\") UTF-16 paths for every system call,
+// so that paths longer than 260 characters work. The report is in the system's code page: on
+// Windows the ANSI one (cp932 under a Japanese locale), which shown() turns paths into.
 #pragma once
 
 #include "big_block.h"
@@ -19,8 +20,19 @@ namespace keltrop::platform {
 PathStyle path_style();
 
 // The arguments after the program's name, as bytes. False with `error` set if one cannot be
-// represented in the code page.
+// read (on Windows: UTF-16 that is not well formed).
 bool arguments(int argc, char** argv, std::vector<std::string>& args, std::string& error);
+
+// A path or file name as the report shows it, in the report's code page: on Windows the ANSI
+// code page, with "?" for a character it cannot hold.
+std::string shown(std::string_view path);
+// Characters of the report's code page, for shortening what shown() gives.
+CharLength shown_char_length();
+
+// The bytes that the header's namespace and include guard are made from, for a file's stem. On
+// Windows a character of the ANSI code page gives its bytes there, and any other character "u"
+// and its code point in at least four hex digits (U+D55C gives "uD55C").
+std::string name_bytes(std::string_view stem);
 
 struct ReadResult {
     enum Status { Ok, IsFolder, Failed } status = Failed;

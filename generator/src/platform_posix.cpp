@@ -59,6 +59,18 @@ PathStyle path_style() {
     return PathStyle{false, utf8_char_length};
 }
 
+std::string shown(std::string_view path) {
+    return std::string(path);
+}
+
+CharLength shown_char_length() {
+    return utf8_char_length;
+}
+
+std::string name_bytes(std::string_view stem) {
+    return std::string(stem);
+}
+
 bool arguments(int argc, char** argv, std::vector<std::string>& args, std::string&) {
     args.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
     return true;

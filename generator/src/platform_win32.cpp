@@ -30,32 +30,57 @@ std::string reason_of(DWORD code) {
     return text;
 }
 
-std::wstring widen(const std::string& s) {
+// Paths are UTF-8 inside: every name the system can hold, whatever the ANSI code page.
+std::wstring widen(std::string_view s) {
     if (s.empty()) {
         return std::wstring();
     }
-    const int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), &w[0], n);
     return w;
 }
 
-// False if some character has no form in the ANSI code page. (With UTF-8 as the ANSI code page
-// every character has one, and the system takes no default-character flags for it.)
-bool narrow(const wchar_t* w, std::string& s) {
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL lossy = FALSE;
-    BOOL* lossy_out = utf8 ? nullptr : &lossy;
-    const int n = WideCharToMultiByte(CP_ACP, flags, w, -1, nullptr, 0, nullptr, lossy_out);
+// False for UTF-16 that is not well formed (a lone surrogate), which UTF-8 cannot carry.
+bool narrow(std::wstring_view w, std::string& s) {
+    s.clear();
+    if (w.empty()) {
+        return true;
+    }
+    const int size = static_cast<int>(w.size());
+    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w.data(), size, nullptr, 0,
+                                      nullptr, nullptr);
     if (n <= 0) {
-        s.clear();
         return false;
     }
     s.assign(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, flags, w, -1, &s[0], n, nullptr, lossy_out);
-    s.resize(s.size() - 1);
-    return !lossy;
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w.data(), size, &s[0], n, nullptr, nullptr);
+    return true;
+}
+
+// UTF-16 in the ANSI code page; `lossy` tells whether some character has no form there, which
+// then becomes "?". (With UTF-8 as the ANSI code page every character has one, and the system
+// takes no default-character flags for it.)
+std::string to_ansi(std::wstring_view w, bool& lossy) {
+    lossy = false;
+    if (w.empty()) {
+        return std::string();
+    }
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL used_default = FALSE;
+    BOOL* used_default_out = utf8 ? nullptr : &used_default;
+    const int size = static_cast<int>(w.size());
+    const int n =
+        WideCharToMultiByte(CP_ACP, flags, w.data(), size, nullptr, 0, nullptr, used_default_out);
+    if (n <= 0) {
+        lossy = true;
+        return std::string();
+    }
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, flags, w.data(), size, &s[0], n, nullptr, used_default_out);
+    lossy = used_default != FALSE;
+    return s;
 }
 
 std::wstring full_path(const std::wstring& w) {
@@ -106,12 +131,13 @@ private:
 } // namespace
 
 PathStyle path_style() {
-    return PathStyle{true, ansi_char_length};
+    return PathStyle{true, utf8_char_length};
 }
 
 bool arguments(int, char**, std::vector<std::string>& args, std::string& error) {
-    // From the UTF-16 command line: the C runtime's own split of the ANSI one can take the second
-    // byte of a double-byte character (0x5C) for a backslash before a closing quote.
+    // From the UTF-16 command line, never through the ANSI code page: that would lose every
+    // character it cannot hold, and the C runtime's own split of the ANSI line can take the
+    // second byte of a double-byte character (0x5C) for a backslash before a closing quote.
     int count = 0;
     wchar_t** wargv = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wargv == nullptr) {
@@ -123,14 +149,47 @@ bool arguments(int, char**, std::vector<std::string>& args, std::string& error) 
     for (int i = 1; i < count && ok; ++i) {
         std::string arg;
         if (!narrow(wargv[i], arg)) {
-            error = "argument " + std::to_string(i) +
-                    " has characters that the system code page cannot represent";
+            error = "argument " + std::to_string(i) + " is not valid UTF-16";
             ok = false;
         }
         args.push_back(arg);
     }
     LocalFree(wargv);
     return ok;
+}
+
+std::string shown(std::string_view path) {
+    bool lossy = false;
+    return to_ansi(widen(path), lossy);
+}
+
+CharLength shown_char_length() {
+    return ansi_char_length;
+}
+
+std::string name_bytes(std::string_view stem) {
+    static const char hex[] = "0123456789ABCDEF";
+    const std::wstring w = widen(stem);
+    std::string bytes;
+    for (std::size_t i = 0; i < w.size();) {
+        const bool pair = IS_HIGH_SURROGATE(w[i]) && i + 1 < w.size() && IS_LOW_SURROGATE(w[i + 1]);
+        const std::size_t n = pair ? 2 : 1;
+        bool lossy = false;
+        const std::string ansi = to_ansi(std::wstring_view(w).substr(i, n), lossy);
+        if (lossy) {
+            const unsigned long code =
+                pair ? 0x10000 + ((w[i] - 0xD800ul) << 10) + (w[i + 1] - 0xDC00ul) : w[i];
+            std::string digits;
+            for (unsigned long c = code; c != 0 || digits.size() < 4; c >>= 4) {
+                digits.insert(digits.begin(), hex[c & 15]);
+            }
+            bytes += 'u' + digits;
+        } else {
+            bytes += ansi;
+        }
+        i += n;
+    }
+    return bytes;
 }
 
 ReadResult read_file(const std::string& path) {
@@ -282,8 +341,8 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 std::string absolute_path(const std::string& path) {
-    std::string shown;
-    return narrow(full_path(widen(path)).c_str(), shown) ? shown : path;
+    std::string full;
+    return narrow(full_path(widen(path)), full) ? full : path;
 }
 
 } // namespace keltrop::platform

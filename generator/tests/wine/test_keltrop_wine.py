@@ -252,6 +252,49 @@ def test_cp932_non_ascii_key_is_an_error(wine_ja, exe, tmp_path):
     assert not (tmp_path / "keys.h").exists()
 
 
+# -- names outside the ANSI code page ------------------------------------------------------------
+
+# The file's name, the session's code page, its namespace, and its name as the report shows it.
+# A character outside the code page is "u" and its code point in the names, "?" in the report;
+# characters inside it keep the names they always had.
+OUTSIDE_CODE_PAGE = [
+    ("korean-under-932", "한글.ini", "ja", "uD55CuAE00", "??.ini"),
+    ("emoji-under-932", "😀.ini", "ja", "u1F600", "??.ini"),  # the system's "?" per UTF-16 unit
+    ("mixed-under-932", "設定한 x.ini", "ja", "x90xDDx92xE8uD55C_x", "設定? x.ini"),
+    ("japanese-under-1252", "設定.ini", "en", "u8A2Du5B9A", "??.ini"),
+    ("mixed-under-1252", "café_設.ini", "en", "cafxE9_u8A2D", "café_?.ini"),
+]
+
+
+@pytest.mark.parametrize("name, session, namespace, shown",
+                         [c[1:] for c in OUTSIDE_CODE_PAGE], ids=[c[0] for c in OUTSIDE_CODE_PAGE])
+def test_name_outside_the_code_page_is_read_and_its_header_written(
+        request, exe, tmp_path, name, session, namespace, shown):
+    w = request.getfixturevalue("wine_ja" if session == "ja" else "wine")
+    codec = "cp932" if session == "ja" else "cp1252"
+    folder = tmp_path / "폴더 😀"  # outside both code pages: the folder must come through too
+    folder.mkdir()
+    (folder / name).write_bytes(b"[Window]\nWidth = 640\n")
+    r = run(w, exe, folder / name, cwd=tmp_path)
+    assert r.returncode == 0, r.stdout
+    header_name = Path(name).with_suffix(".h").name
+    shown_header = Path(shown).with_suffix(".h").name
+    assert lines(r.stdout) == [f"{shown} -> {shown_header}: 1 section, 1 constant".encode(codec)]
+    header = (folder / header_name).read_bytes()
+    assert f"namespace {namespace} {{".encode() in header
+    assert f"#ifndef KELTROP_{namespace.upper()}_H".encode() in header
+    assert max(header) < 0x80, "the header must be pure ASCII"
+    assert sorted(os.listdir(folder)) == sorted([name, header_name])
+
+
+def test_name_outside_the_code_page_in_a_message(wine_ja, exe, tmp_path):
+    # The report stays in the code page: what it cannot hold shows as "?".
+    r = run(wine_ja, exe, tmp_path / "없음" / "한.ini", cwd="/")
+    assert r.returncode == 2
+    [line] = lines(r.stdout)
+    assert b'\\??\\?.ini": ' in line, line
+
+
 def read_back(w, tmp_path, header, constant):
     """Compiles a Windows program that includes the header and prints the string's bytes."""
     source = tmp_path / "readback.cpp"

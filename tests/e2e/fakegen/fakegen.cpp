@@ -7,16 +7,19 @@
 //   hex HEX         write these bytes to stdout
 //   err HEX         write these bytes to stderr
 //   cat             copy the file named by the first argument to stdout
+//   argw            write the first argument as CommandLineToArgvW gives it: the hex digits of
+//                   its UTF-16LE bytes, so that any character shows in the window unchanged
 //   sleep MS
 //   descendant MS   start a copy of itself that holds stdout for MS milliseconds and never
 //                   writes; its pid goes to descendant.pid
 //   flood MS        the same, but the copy writes to stdout without pause all that time
+//   hang            start a copy that never ends (pid in descendant.pid), then never end
 //   exit CODE
 //   crash
 //
-// Other modes, by first argument: "--descendant MS" (the copy above); "--leaky-parent", which
-// runs "--report" under a pipe whose read end is inheritable and relays what it prints, to show
-// that the handle scan of "record" does see a leaked read end.
+// Other modes, by first argument: "--descendant MS|forever" (the copy above); "--leaky-parent",
+// which runs "--report" under a pipe whose read end is inheritable and relays what it prints, to
+// show that the handle scan of "record" does see a leaked read end.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -188,6 +191,8 @@ int LeakyParent() {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--descendant") == 0) {
+        if (std::strcmp(argv[2], "forever") == 0)
+            Sleep(INFINITE);
         const DWORD until = GetTickCount() + std::strtoul(argv[2], nullptr, 10);
         if (argc < 4)
             Sleep(until - GetTickCount());
@@ -222,7 +227,8 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& action = words[i];
         std::string arg;
-        if (action != "record" && action != "cat" && action != "crash" && i + 1 < words.size())
+        if (action != "record" && action != "cat" && action != "crash" && action != "argw" &&
+            action != "hang" && i + 1 < words.size())
             arg = words[++i];
         if (action == "record") {
             std::ofstream(Beside("fakegen.log"), std::ios::app | std::ios::binary) << record;
@@ -239,6 +245,17 @@ int main(int argc, char** argv) {
             const std::string text((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
             WriteAll(out, text.data(), text.size());
+        } else if (action == "argw") {
+            int wargc = 0;
+            LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+            if (wargv && wargc >= 2) {
+                const std::string hex = Hex(wargv[1], wcslen(wargv[1]) * sizeof(wchar_t));
+                WriteAll(out, hex.data(), hex.size());
+            }
+            LocalFree(wargv);
+        } else if (action == "hang") {
+            StartDescendant("forever", false);
+            Sleep(INFINITE);
         } else if (action == "sleep") {
             Sleep(std::strtoul(arg.c_str(), nullptr, 10));
         } else if (action == "descendant" || action == "flood") {
