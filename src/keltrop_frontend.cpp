@@ -9,11 +9,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     } catch (const Exception& exception) {
         Application->ShowException(exception);
     } catch (...) {
-        try {
-            throw Exception("");
-        } catch (const Exception& exception) {
-            Application->ShowException(exception);
-        }
+        Application->ShowException(Exception(""));
     }
     return 0;
 }

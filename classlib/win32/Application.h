@@ -40,9 +40,10 @@ public:
     AnsiString ExeName() const;
     std::wstring WideExeName() const;
 
-private:
+    // What the application's boxes and dialogs belong to: the main form's window, once it has one.
     HWND OwnerWindow() const;
 
+private:
     AnsiString FTitle;
     TForm* FMainForm = nullptr;
 };

@@ -6,15 +6,10 @@ TBitBtn::TBitBtn(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 void TBitBtn::CreateParams(TCreateParams& params) {
-    FTabStop = true;
     TWinControl::CreateParams(params);
     params.ClassName = L"Button";
     params.Stock = true;
     params.Style |= BS_PUSHBUTTON;
-}
-
-void TBitBtn::Click() {
-    TWinControl::Click();
 }
 
 void TBitBtn::Dispatch(TMessage& msg) {

@@ -9,7 +9,7 @@ public:
     const char* ClassName() const override { return "TBitBtn"; }
     void Dispatch(TMessage& msg) override;
     // Presses the button from code, as a click would.
-    void Click() override;
+    using TWinControl::Click;
 
 protected:
     void CreateParams(TCreateParams& params) override;

@@ -29,6 +29,7 @@ public:
 
     TComponent* Owner() const { return FOwner; }
     const std::vector<TComponent*>& Components() const { return FComponents; }
+    // The component of that name among those this one owns directly, or nullptr.
     TComponent* FindComponent(const AnsiString& name) const;
 
     AnsiString Name;

@@ -211,44 +211,65 @@ void TWinControl::CreateHandle() {
     }
     TCreateParams params;
     CreateParams(params);
-    if (!params.Stock) {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof wc;
-        if (!GetClassInfoExW(ModuleInstance(), params.ClassName, &wc)) {
-            wc.cbSize = sizeof wc;
-            wc.style = CS_DBLCLKS;
-            wc.lpfnWndProc = StaticWndProc;
-            wc.hInstance = ModuleInstance();
-            wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-            wc.hIcon = LoadIconW(ModuleInstance(), L"MAINICON");
-            wc.lpszClassName = params.ClassName;
-            if (!RegisterClassExW(&wc))
-                throw Exception("Cannot register the window class of " + Name);
-        }
-    }
-    static int nextId = 1000;
+    if (!params.Stock)
+        RegisterWindowClass(params);
+    CreateWindowFromParams(params);
+    ApplyFontAndText();
+    HandleCreated();
+    CreateChildHandles();
+    ApplyTabOrder();
+    AlignControls();
+}
+
+void TWinControl::RegisterWindowClass(const TCreateParams& params) {
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof wc;
+    if (GetClassInfoExW(ModuleInstance(), params.ClassName, &wc))
+        return;
+    wc.cbSize = sizeof wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = StaticWndProc;
+    wc.hInstance = ModuleInstance();
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hIcon = LoadIconW(ModuleInstance(), L"MAINICON");
+    wc.lpszClassName = params.ClassName;
+    if (!RegisterClassExW(&wc))
+        throw Exception("Cannot register the window class of " + Name);
+}
+
+void TWinControl::CreateWindowFromParams(const TCreateParams& params) {
     const HWND parent = FParent ? FParent->FHandle : nullptr;
-    const HMENU id = FParent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)) : nullptr;
+    const HMENU id =
+        FParent ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(FParent->FNextChildId++)) : nullptr;
     const HWND hwnd = CreateWindowExW(params.ExStyle, params.ClassName, L"", params.Style, FLeft,
                                       FTop, FWidth, FHeight, parent, id, ModuleInstance(), this);
     if (!hwnd)
         throw Exception("Cannot create the window of " + Name);
     if (params.Stock) {
+        // A system class: its procedure stays the default handler, ours goes in front of it.
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         FDefProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StaticWndProc)));
     }
     FHandle = hwnd;
+}
+
+void TWinControl::ApplyFontAndText() {
     SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), FALSE);
     if (FHasWideText)
         SetWindowTextW(FHandle, FWideText.c_str());
     else
         SetWindowTextA(FHandle, FText.c_str());
-    HandleCreated();
+}
 
+void TWinControl::CreateChildHandles() {
+    // Over a copy: creating a window runs handlers, which may change the list.
     for (TControl* c : std::vector<TControl*>(FControls))
         if (auto* w = dynamic_cast<TWinControl*>(c))
             w->Handle();
+}
+
+void TWinControl::ApplyTabOrder() {
     // Keyboard order is window order: put the tab stops last, in TabOrder.
     std::vector<TWinControl*> stops;
     for (TControl* c : FControls)
@@ -259,7 +280,6 @@ void TWinControl::CreateHandle() {
     for (TWinControl* w : stops)
         SetWindowPos(w->FHandle, HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
-    AlignControls();
 }
 
 AnsiString TWinControl::Text() const {
@@ -277,6 +297,7 @@ void TWinControl::SetText(const AnsiString& text) {
     FHasWideText = false;
     if (FHandle)
         SetWindowTextA(FHandle, FText.c_str());
+    TextChanged();
 }
 
 std::wstring TWinControl::WideText() const {
@@ -295,6 +316,7 @@ void TWinControl::SetWideText(const std::wstring& text) {
     FHasWideText = true;
     if (FHandle)
         SetWindowTextW(FHandle, FWideText.c_str());
+    TextChanged();
 }
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
@@ -419,86 +441,104 @@ bool TWinControl::ReflectToChild(TMessage& msg, HWND child) {
 }
 
 void TWinControl::Dispatch(TMessage& msg) {
+    bool handled = false;
     switch (msg.Msg) {
     case WM_COMMAND:
-        if (msg.LParam && ReflectToChild(msg, reinterpret_cast<HWND>(msg.LParam)))
-            return;
+        handled = msg.LParam && ReflectToChild(msg, reinterpret_cast<HWND>(msg.LParam));
         break;
     case WM_NOTIFY:
-        if (ReflectToChild(msg, reinterpret_cast<NMHDR*>(msg.LParam)->hwndFrom))
-            return;
+        handled = ReflectToChild(msg, reinterpret_cast<NMHDR*>(msg.LParam)->hwndFrom);
         break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        if (ReflectToChild(msg, reinterpret_cast<HWND>(msg.LParam)))
-            return;
+        handled = ReflectToChild(msg, reinterpret_cast<HWND>(msg.LParam));
         break;
     case WM_DRAWITEM:
-        if (ReflectToChild(msg, reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->hwndItem))
-            return;
+        handled = ReflectToChild(msg, reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->hwndItem);
         break;
     case RM_CTLCOLOREDIT:
     case RM_CTLCOLORSTATIC:
-    case RM_CTLCOLORBTN: {
-        const HDC dc = reinterpret_cast<HDC>(msg.WParam);
-        SetTextColor(dc, ColorToRGB(FFont.Color()));
-        SetBkColor(dc, ColorToRGB(EffectiveColor()));
-        msg.Result = reinterpret_cast<LRESULT>(Brush());
-        return;
-    }
+    case RM_CTLCOLORBTN:
+        handled = CtlColor(msg);
+        break;
     case WM_ERASEBKGND:
-        if (!FDefProc) {
-            RECT r;
-            GetClientRect(FHandle, &r);
-            FillRect(reinterpret_cast<HDC>(msg.WParam), &r, Brush());
-            msg.Result = 1;
-            return;
-        }
+        handled = EraseBackground(msg);
         break;
     case WM_SIZE:
-        DefaultHandler(msg);
-        if (!IsIconic(FHandle)) {
-            RECT r;
-            GetWindowRect(FHandle, &r);
-            MapWindowPoints(HWND_DESKTOP, FParent ? FParent->FHandle : nullptr,
-                            reinterpret_cast<POINT*>(&r), 2);
-            TControl::SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
-            AlignControls();
-        }
-        return;
+        handled = Resized(msg);
+        break;
     case WM_MOUSEMOVE:
-        if (!FMouseInside) {
-            FMouseInside = true;
-            TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, FHandle, 0};
-            TrackMouseEvent(&tme);
-            MouseEnter();
-        }
+        TrackMouse();
         break;
     case WM_MOUSELEAVE:
         FMouseInside = false;
         MouseLeave();
         break;
     case WM_SETCURSOR:
-        if (TheScreenCursor != crDefault && LOWORD(msg.LParam) == HTCLIENT) {
-            SetCursor(CursorShape(TheScreenCursor));
-            msg.Result = TRUE;
-            return;
-        }
-        if (FCursor != crDefault && reinterpret_cast<HWND>(msg.WParam) == FHandle &&
-            LOWORD(msg.LParam) == HTCLIENT) {
-            SetCursor(CursorShape(FCursor));
-            msg.Result = TRUE;
-            return;
-        }
+        handled = ShowCursorShape(msg);
         break;
     default:
         // Reflected notifications that a control does not take end here.
-        if (msg.Msg >= RM_BASE && msg.Msg < RM_BASE + WM_USER)
-            return;
+        handled = msg.Msg >= RM_BASE && msg.Msg < RM_BASE + WM_USER;
         break;
     }
+    if (!handled)
+        DefaultHandler(msg);
+}
+
+bool TWinControl::CtlColor(TMessage& msg) {
+    const HDC dc = reinterpret_cast<HDC>(msg.WParam);
+    SetTextColor(dc, ColorToRGB(FFont.Color()));
+    SetBkColor(dc, ColorToRGB(EffectiveColor()));
+    msg.Result = reinterpret_cast<LRESULT>(Brush());
+    return true;
+}
+
+bool TWinControl::EraseBackground(TMessage& msg) {
+    if (FDefProc)
+        return false; // a system control paints its own background
+    RECT r;
+    GetClientRect(FHandle, &r);
+    FillRect(reinterpret_cast<HDC>(msg.WParam), &r, Brush());
+    msg.Result = 1;
+    return true;
+}
+
+bool TWinControl::Resized(TMessage& msg) {
     DefaultHandler(msg);
+    if (!IsIconic(FHandle)) {
+        RECT r;
+        GetWindowRect(FHandle, &r);
+        MapWindowPoints(HWND_DESKTOP, FParent ? FParent->FHandle : nullptr,
+                        reinterpret_cast<POINT*>(&r), 2);
+        TControl::SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        AlignControls();
+    }
+    return true;
+}
+
+void TWinControl::TrackMouse() {
+    if (FMouseInside)
+        return;
+    FMouseInside = true;
+    TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, FHandle, 0};
+    TrackMouseEvent(&tme);
+    MouseEnter();
+}
+
+bool TWinControl::ShowCursorShape(TMessage& msg) {
+    if (LOWORD(msg.LParam) != HTCLIENT)
+        return false;
+    if (TheScreenCursor != crDefault) {
+        SetCursor(CursorShape(TheScreenCursor));
+    } else if (FCursor != crDefault && reinterpret_cast<HWND>(msg.WParam) == FHandle) {
+        SetCursor(CursorShape(FCursor));
+    } else {
+        return false;
+    }
+    msg.Result = TRUE;
+    return true;
 }
 
 void TWinControl::DefaultHandler(TMessage& msg) {

@@ -127,6 +127,8 @@ protected:
     virtual void CreateHandle();
     // The window exists: apply what only a window can take.
     virtual void HandleCreated() {}
+    // The text changed, however it was set.
+    virtual void TextChanged() {}
     void FontChanged(bool metrics) override;
     void ColorChanged() override;
     HBRUSH Brush();
@@ -141,12 +143,27 @@ private:
     static LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
+
+    // The steps of CreateHandle.
+    void RegisterWindowClass(const TCreateParams& params);
+    void CreateWindowFromParams(const TCreateParams& params);
+    void ApplyFontAndText();
+    void CreateChildHandles();
+    void ApplyTabOrder();
+
+    // The messages Dispatch handles itself; each returns whether the message is done.
     bool ReflectToChild(TMessage& msg, HWND child);
+    bool CtlColor(TMessage& msg);
+    bool EraseBackground(TMessage& msg);
+    bool Resized(TMessage& msg);
+    void TrackMouse();
+    bool ShowCursorShape(TMessage& msg);
 
     WNDPROC FDefProc = nullptr;
     HBRUSH FBrush = nullptr;
     bool FMouseInside = false;
     std::vector<TControl*> FControls;
+    int FNextChildId = 1000; // control ids of the child windows, unique among siblings
 
     friend class TControl;
 };

@@ -22,8 +22,7 @@ void TLabel::ReadProperty(const TFormProperty& prop, TFormReader& reader) {
         TWinControl::ReadProperty(prop, reader);
 }
 
-void TLabel::SetCaption(const AnsiString& caption) {
-    SetText(caption);
+void TLabel::TextChanged() {
     AdjustSize();
 }
 

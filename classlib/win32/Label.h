@@ -9,11 +9,11 @@ public:
     const char* ClassName() const override { return "TLabel"; }
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
     void Dispatch(TMessage& msg) override;
-    void SetCaption(const AnsiString& caption);
 
 protected:
     void CreateParams(TCreateParams& params) override;
     void HandleCreated() override;
+    void TextChanged() override;
     void FontChanged(bool metrics) override;
 
 private:

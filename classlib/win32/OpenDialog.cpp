@@ -23,9 +23,7 @@ bool TOpenDialog::Execute() {
 
     OPENFILENAMEW ofn = {};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = Application->MainForm() && Application->MainForm()->HandleAllocated()
-                        ? Application->MainForm()->Handle()
-                        : nullptr;
+    ofn.hwndOwner = Application->OwnerWindow();
     ofn.lpstrFilter = Filter.empty() ? nullptr : filter.c_str();
     ofn.lpstrFile = &buffer[0];
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());

@@ -580,11 +580,11 @@ TFormObject ParseFormText(const std::string& text, const std::string& fileName) 
     return Parser(text, fileName).File();
 }
 
-TFormObject* FindComponent(TFormObject& root, const std::string& name) {
+TFormObject* FindDescendant(TFormObject& root, const std::string& name) {
     if (root.Name == name)
         return &root;
     for (TFormObject& child : root.Children)
-        if (TFormObject* found = FindComponent(child, name))
+        if (TFormObject* found = FindDescendant(child, name))
             return found;
     return nullptr;
 }

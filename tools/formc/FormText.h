@@ -19,7 +19,7 @@ public:
 TFormObject ParseFormText(const std::string& text, const std::string& fileName);
 
 // The component called name anywhere in the tree (the root included), or nullptr.
-TFormObject* FindComponent(TFormObject& root, const std::string& name);
+TFormObject* FindDescendant(TFormObject& root, const std::string& name);
 
 enum class TPictureKind { Bitmap, Icon };
 

@@ -93,7 +93,7 @@ std::string MakePictureData(TPictureKind kind, const std::string& fileBytes) {
 }
 
 void SetPicture(TFormObject& root, const std::string& component, const std::string& data) {
-    TFormObject* obj = component.empty() ? nullptr : FindComponent(root, component);
+    TFormObject* obj = component.empty() ? nullptr : FindDescendant(root, component);
     if (!obj)
         throw Exception("no component '" + component + "' in the form");
     TFormValue value;
