@@ -1,10 +1,12 @@
 #include "Unitselect.h"
 #include "CommandLine.h"
 #include "OutputPipe.h"
+#include "Scaling.h"
 
 #include <direct.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <vector>
 
 TFormSelect* FormSelect = nullptr;
@@ -35,7 +37,8 @@ const TPublished& TFormSelect::Published() {
             .Method("LabelURLMouseLeave", &TFormSelect::LabelURLMouseLeave)
             .Method("BitBtn2Click", &TFormSelect::BitBtn2Click)
             .Method("BitBtn1Click", &TFormSelect::BitBtn1Click)
-            .Method("LabelURLClick", &TFormSelect::LabelURLClick);
+            .Method("LabelURLClick", &TFormSelect::LabelURLClick)
+            .Method("EditPathKeyPress", &TFormSelect::EditPathKeyPress);
     return published;
 }
 
@@ -78,6 +81,9 @@ void TFormSelect::Dispatch(TMessage& msg) {
         else
             TForm::Dispatch(msg);
         break;
+    case WM_GETMINMAXINFO:
+        WMGetMinMaxInfo(reinterpret_cast<TWMGetMinMaxInfo&>(msg));
+        break;
     default:
         TForm::Dispatch(msg);
         break;
@@ -94,6 +100,35 @@ void TFormSelect::WMDropFiles(TWMDropFiles& Message) {
         EditPath->SetWideText(path);
     }
     DragFinish(Message.Drop);
+}
+
+void TFormSelect::WMGetMinMaxInfo(TWMGetMinMaxInfo& Message) {
+    // Asked before the controls exist, too; then the system's limits stand.
+    Message.Result = 0;
+    if (!Panel1 || !Panel1->HandleAllocated() || !Memo1->HandleAllocated())
+        return;
+    // Wide enough for every control of the panel, a stretching one down to no width at all;
+    // high enough for the panel and three lines of output.
+    int width = 0;
+    for (TControl* c : Panel1->Controls()) {
+        const int margin = Panel1->ClientWidth() - (c->Left() + c->Width());
+        const bool stretches = (c->Anchors() & (akLeft | akRight)) == (akLeft | akRight);
+        width = std::max(width, stretches ? c->Left() + margin : c->Left() + c->Width());
+    }
+    RECT r = {0, 0, width, Panel1->Height() + Memo1->HeightForLines(3)};
+    AdjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongW(Handle(), GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongW(Handle(), GWL_EXSTYLE)),
+                           PixelsPerInch());
+    Message.MinMaxInfo->ptMinTrackSize.x = r.right - r.left;
+    Message.MinMaxInfo->ptMinTrackSize.y = r.bottom - r.top;
+}
+
+void TFormSelect::EditPathKeyPress(TObject* /*Sender*/, wchar_t& Key) {
+    // Enter runs the generator, the same way as a click on "2.Run".
+    if (Key == L'\r') {
+        Key = 0;
+        BitBtn2->Click();
+    }
 }
 
 void TFormSelect::BitBtn1Click(TObject* /*Sender*/) {

@@ -121,6 +121,7 @@ object FormSelect: TFormSelect
       Anchors = [akLeft, akTop, akRight]
       TabOrder = 2
       Text = ''
+      OnKeyPress = EditPathKeyPress
     end
     object Memo2: TMemo
       Left = 89

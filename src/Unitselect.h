@@ -31,9 +31,11 @@ public: // components and handlers bound by name from the form description
     void BitBtn2Click(TObject* Sender);
     void BitBtn1Click(TObject* Sender);
     void LabelURLClick(TObject* Sender);
+    void EditPathKeyPress(TObject* Sender, wchar_t& Key);
 
 private:
     void WMDropFiles(TWMDropFiles& Message);
+    void WMGetMinMaxInfo(TWMGetMinMaxInfo& Message);
 
     TModalRun* FRun = nullptr; // the run under way, if any
 

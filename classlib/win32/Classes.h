@@ -15,6 +15,8 @@ public:
 };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+// A character typed into a control; setting Key to 0 keeps it from the control.
+using TKeyPressEvent = std::function<void(TObject* Sender, wchar_t& Key)>;
 
 class TComponent;
 class TFormReader;

@@ -65,6 +65,9 @@ public:
 
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
 
+    // Rescales place, size, right margin and own font by M/D, as from one DPI to another.
+    virtual void ChangeScale(int M, int D);
+
 protected:
     virtual void FontChanged(bool metrics) = 0;
     virtual void ColorChanged() = 0;
@@ -116,6 +119,7 @@ public:
 
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
     void Loaded() override;
+    void ChangeScale(int M, int D) override;
 
     // Message handling: Dispatch is the message map; what it does not take goes to
     // DefaultHandler, the system's handling of the window class.
@@ -132,6 +136,8 @@ protected:
     void FontChanged(bool metrics) override;
     void ColorChanged() override;
     HBRUSH Brush();
+    // Rescales the children and lays them out again.
+    void ScaleControls(int M, int D);
 
     HWND FHandle = nullptr;
     AnsiString FText;

@@ -12,6 +12,11 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool readOnly);
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
+    void Dispatch(TMessage& msg) override;
+
+    // Sees every character first, Enter included, which a dialog-style window would otherwise
+    // take for itself.
+    TKeyPressEvent OnKeyPress;
 
 protected:
     void CreateParams(TCreateParams& params) override;

@@ -1,5 +1,6 @@
 #include "Form.h"
 #include "Application.h"
+#include "Scaling.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +25,25 @@ void TForm::LoadDescription(const TPublished& published) {
     }
     TFormReader reader(*this, published);
     reader.Load(root);
+    // Laid out for the monitor's DPI before any window is made; the system's is the primary
+    // monitor's, where a centred form appears.
+    ScaleTo(ScreenPixelsPerInch());
+}
+
+bool TForm::ScaleTo(int dpi) {
+    if (!FScaled || dpi == FPixelsPerInch)
+        return false;
+    ChangeScale(dpi, FPixelsPerInch);
+    FPixelsPerInch = dpi;
+    return true;
+}
+
+void TForm::ChangeScale(int M, int D) {
+    // The place on the screen stays; the client area, the font and the controls scale.
+    FClientWidth = MulDiv(ClientWidth(), M, D);
+    FClientHeight = MulDiv(ClientHeight(), M, D);
+    FFont.SetHeight(MulDiv(FFont.Height(), M, D));
+    ScaleControls(M, D);
 }
 
 int TForm::ClientWidth() const {
@@ -58,9 +78,15 @@ void TForm::ReadProperty(const TFormProperty& prop, TFormReader& reader) {
                                                       {"poScreenCenter", poScreenCenter},
                                                       {"poDesktopCenter", poDesktopCenter},
                                                       {"poMainFormCenter", poMainFormCenter}}));
-    else if (n == "PixelsPerInch" || n == "TextHeight")
-        reader.Integer(prop); // design-time metrics: the layout is in pixels already
-    else if (n == "OldCreateOrder" || n == "Scaled")
+    else if (n == "PixelsPerInch") {
+        FPixelsPerInch = reader.Integer(prop);
+        if (FPixelsPerInch <= 0)
+            reader.Fail(prop, "pixels per inch must be positive");
+    } else if (n == "Scaled")
+        FScaled = reader.Boolean(prop);
+    else if (n == "TextHeight")
+        reader.Integer(prop); // the layout scales by PixelsPerInch alone
+    else if (n == "OldCreateOrder")
         reader.Boolean(prop);
     else
         TWinControl::ReadProperty(prop, reader);
@@ -77,7 +103,7 @@ void TForm::CreateHandle() {
     TCreateParams params;
     CreateParams(params);
     RECT r = {0, 0, FClientWidth, FClientHeight};
-    AdjustWindowRectEx(&r, params.Style, FALSE, params.ExStyle);
+    AdjustWindowRectForDpi(r, params.Style, params.ExStyle, FPixelsPerInch);
     FWidth = r.right - r.left;
     FHeight = r.bottom - r.top;
     if (FPosition == poDesktopCenter || FPosition == poScreenCenter) {
@@ -85,6 +111,13 @@ void TForm::CreateHandle() {
         FTop = (GetSystemMetrics(SM_CYSCREEN) - FHeight) / 2;
     }
     TWinControl::CreateHandle();
+    // Placed on a monitor whose DPI is not the system's: take that monitor's scale at once.
+    if (ScaleTo(WindowPixelsPerInch(FHandle))) {
+        r = {0, 0, FClientWidth, FClientHeight};
+        AdjustWindowRectForDpi(r, params.Style, params.ExStyle, FPixelsPerInch);
+        SetWindowPos(FHandle, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void TForm::Show() {
@@ -111,6 +144,29 @@ void TForm::Dispatch(TMessage& msg) {
             FFocused = GetFocus();
         } else if (FFocused && IsWindow(FFocused) && IsChild(FHandle, FFocused)) {
             SetFocus(FFocused);
+            msg.Result = 0;
+            return;
+        }
+        break;
+    case WM_DPICHANGED:
+        if (FScaled) {
+            ScaleTo(HIWORD(msg.WParam));
+            // The system suggests where the window goes at the new DPI; without a suggestion
+            // the window keeps its corner and takes the rescaled client size.
+            RECT r = {0, 0, FClientWidth, FClientHeight};
+            if (msg.LParam) {
+                r = *reinterpret_cast<const RECT*>(msg.LParam);
+            } else {
+                AdjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongW(FHandle, GWL_STYLE)),
+                                       static_cast<DWORD>(GetWindowLongW(FHandle, GWL_EXSTYLE)),
+                                       FPixelsPerInch);
+                RECT now;
+                GetWindowRect(FHandle, &now);
+                OffsetRect(&r, now.left - r.left, now.top - r.top);
+            }
+            SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            AlignControls();
             msg.Result = 0;
             return;
         }

@@ -19,6 +19,10 @@ public:
     void Show();
     void Close();
 
+    // The DPI the layout is made for: the description's at first, then its monitor's.
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void ChangeScale(int M, int D) override;
+
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
     void Dispatch(TMessage& msg) override;
 
@@ -31,9 +35,14 @@ protected:
     void CreateHandle() override;
 
 private:
+    // Rescales the whole form to dpi, unless the description says it is not to be scaled.
+    bool ScaleTo(int dpi);
+
     std::wstring FWindowClass = L"TForm";
     int FClientWidth = 0, FClientHeight = 0;
     TPosition FPosition = poDesigned;
     HWND FFocused = nullptr;
     bool FShown = false;
+    int FPixelsPerInch = 96;
+    bool FScaled = true;
 };

@@ -18,6 +18,13 @@ const TPublished::MethodBinder* TPublished::FindMethod(const std::string& name) 
     return nullptr;
 }
 
+const TPublished::KeyPressBinder* TPublished::FindKeyPressMethod(const std::string& name) const {
+    for (const auto& m : FKeyPressMethods)
+        if (m.first == name)
+            return &m.second;
+    return nullptr;
+}
+
 std::vector<std::string> TPublished::FieldNames() const {
     std::vector<std::string> names;
     for (const auto& f : FFields)
@@ -108,6 +115,16 @@ TNotifyEvent TFormReader::Method(const TFormProperty& p) const {
     const TPublished::MethodBinder* binder = FPublished.FindMethod(name);
     if (!binder)
         Fail(p, "no published method '" + name + "' in " + FPublished.ClassName());
+    return (*binder)(FForm);
+}
+
+TKeyPressEvent TFormReader::KeyPressMethod(const TFormProperty& p) const {
+    if (p.Value.Type == TValueType::vaNil)
+        return nullptr;
+    const std::string name = Ident(p);
+    const TPublished::KeyPressBinder* binder = FPublished.FindKeyPressMethod(name);
+    if (!binder)
+        Fail(p, "no published key handler '" + name + "' in " + FPublished.ClassName());
     return (*binder)(FForm);
 }
 

@@ -16,6 +16,7 @@ class TPublished {
 public:
     using FieldBinder = std::function<bool(TForm& form, TComponent* component)>;
     using MethodBinder = std::function<TNotifyEvent(TForm& form)>;
+    using KeyPressBinder = std::function<TKeyPressEvent(TForm& form)>;
 
     explicit TPublished(std::string className) : FClassName(std::move(className)) {}
 
@@ -38,15 +39,25 @@ public:
         return *this;
     }
 
+    template <class F> TPublished& Method(const char* name, void (F::*method)(TObject*, wchar_t&)) {
+        FKeyPressMethods.emplace_back(name, [method](TForm& form) -> TKeyPressEvent {
+            F* self = &static_cast<F&>(form);
+            return [self, method](TObject* sender, wchar_t& key) { (self->*method)(sender, key); };
+        });
+        return *this;
+    }
+
     const std::string& ClassName() const { return FClassName; }
     const FieldBinder* FindField(const std::string& name) const;
     const MethodBinder* FindMethod(const std::string& name) const;
+    const KeyPressBinder* FindKeyPressMethod(const std::string& name) const;
     std::vector<std::string> FieldNames() const;
 
 private:
     std::string FClassName;
     std::vector<std::pair<std::string, FieldBinder>> FFields;
     std::vector<std::pair<std::string, MethodBinder>> FMethods;
+    std::vector<std::pair<std::string, KeyPressBinder>> FKeyPressMethods;
 };
 
 // Typed access to property values, with errors that name the component, the property and the
@@ -66,6 +77,7 @@ public:
     const std::string& Binary(const TFormProperty& p) const;
     const std::vector<TFormValue>& List(const TFormProperty& p) const;
     TNotifyEvent Method(const TFormProperty& p) const;
+    TKeyPressEvent KeyPressMethod(const TFormProperty& p) const;
     int Color(const TFormProperty& p) const; // a TColor: a number or a colour name
     // Maps an identifier through a table; an identifier not in it is an error.
     int Enum(const TFormProperty& p,

@@ -1,7 +1,9 @@
 #include "Image.h"
 #include "FormReader.h"
+#include "Resample.h"
 
 #include <cstring>
+#include <numeric>
 
 namespace {
 std::uint32_t Le32(const std::string& s, size_t at) {
@@ -21,6 +23,7 @@ TImage::TImage(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TImage::~TImage() {
+    FreeScaled();
     if (FBitmap)
         DeleteObject(FBitmap);
     if (FIcon)
@@ -118,10 +121,128 @@ void TImage::LoadIcon(const std::string& ico) {
     FPictureHeight = height;
 }
 
+void TImage::ChangeScale(int M, int D) {
+    TWinControl::ChangeScale(M, D);
+    FScaleM *= M;
+    FScaleD *= D;
+    const int common = std::gcd(FScaleM, FScaleD);
+    FScaleM /= common;
+    FScaleD /= common;
+    FreeScaled();
+    if (FHandle)
+        InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TImage::FreeScaled() {
+    if (FScaled)
+        DeleteObject(FScaled);
+    FScaled = nullptr;
+}
+
+namespace {
+// 32-bit top-down pixels of a bitmap, 0x00RRGGBB (or with its own alpha in a 32-bit bitmap).
+std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap, int width, int height) {
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
+                               DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != height)
+        pixels.clear();
+    return pixels;
+}
+
+std::uint32_t Premultiplied(std::uint32_t rgb, std::uint32_t alpha) {
+    std::uint32_t p = alpha << 24;
+    for (int c = 0; c < 3; ++c)
+        p |= (((rgb >> (8 * c)) & 0xFF) * alpha + 127) / 255 << (8 * c);
+    return p;
+}
+} // namespace
+
+std::vector<std::uint32_t> TImage::Pixels() const {
+    std::vector<std::uint32_t> pixels;
+    if (FBitmap) {
+        pixels = BitmapPixels(FBitmap, FPictureWidth, FPictureHeight);
+        if (pixels.empty())
+            return pixels;
+        // As drawn at its own size: the bottom-left pixel's colour lets the background through.
+        const std::uint32_t key = pixels[pixels.size() - FPictureWidth] & 0xFFFFFF;
+        for (std::uint32_t& p : pixels)
+            p = FTransparent && (p & 0xFFFFFF) == key ? 0 : Premultiplied(p & 0xFFFFFF, 255);
+    } else if (FIcon) {
+        ICONINFO info;
+        if (!GetIconInfo(FIcon, &info))
+            return pixels;
+        // A colour icon keeps its colours and its mask in two bitmaps; an icon with an alpha
+        // channel carries its own.
+        const bool colour = info.hbmColor != nullptr;
+        if (colour)
+            pixels = BitmapPixels(info.hbmColor, FPictureWidth, FPictureHeight);
+        const std::vector<std::uint32_t> mask =
+            BitmapPixels(info.hbmMask, FPictureWidth, colour ? FPictureHeight : FPictureHeight * 2);
+        if (info.hbmColor)
+            DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        if (mask.empty() || (colour && pixels.empty()))
+            return {};
+        if (!colour) // a monochrome icon: the mask's second half is its picture
+            pixels.assign(mask.begin() + static_cast<long>(mask.size() / 2), mask.end());
+        bool alpha = false;
+        for (std::uint32_t p : pixels)
+            alpha = alpha || (p >> 24) != 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const std::uint32_t a = alpha ? pixels[i] >> 24 : (mask[i] & 0xFFFFFF) ? 0 : 255;
+            pixels[i] = Premultiplied(pixels[i] & 0xFFFFFF, a);
+        }
+    }
+    return pixels;
+}
+
+void TImage::DrawScaled(HDC dc, int width, int height) {
+    if (!FScaled) {
+        const std::vector<std::uint32_t> scaled =
+            ResamplePremultiplied(Pixels(), FPictureWidth, FPictureHeight, width, height);
+        if (scaled.empty())
+            return;
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        FScaled = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!FScaled)
+            return;
+        std::memcpy(bits, scaled.data(), scaled.size() * sizeof scaled[0]);
+        FScaledWidth = width;
+        FScaledHeight = height;
+    }
+    const HDC mem = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(mem, FScaled);
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    GdiAlphaBlend(dc, 0, 0, FScaledWidth, FScaledHeight, mem, 0, 0, FScaledWidth, FScaledHeight,
+                  blend);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
 void TImage::Draw(const DRAWITEMSTRUCT& item) {
     const HDC dc = item.hDC;
     FillRect(dc, &item.rcItem, Brush());
-    if (FIcon) {
+    if (FScaleM != FScaleD && HasPicture()) {
+        DrawScaled(dc, MulDiv(FPictureWidth, FScaleM, FScaleD),
+                   MulDiv(FPictureHeight, FScaleM, FScaleD));
+    } else if (FIcon) {
         DrawIconEx(dc, 0, 0, FIcon, FPictureWidth, FPictureHeight, 0, nullptr, DI_NORMAL);
     } else if (FBitmap) {
         const HDC mem = CreateCompatibleDC(dc);

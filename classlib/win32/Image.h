@@ -3,6 +3,9 @@
 
 #include "Controls.h"
 
+#include <cstdint>
+#include <vector>
+
 class TImage : public TWinControl {
 public:
     explicit TImage(TComponent* AOwner);
@@ -13,6 +16,8 @@ public:
 
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
     void Dispatch(TMessage& msg) override;
+    // The picture is drawn scaled by the same factor as the box, smoothly.
+    void ChangeScale(int M, int D) override;
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -22,9 +27,17 @@ private:
     void LoadBitmap(const std::string& bmp);
     void LoadIcon(const std::string& ico);
     void Draw(const DRAWITEMSTRUCT& item);
+    void DrawScaled(HDC dc, int width, int height);
+    // The picture as premultiplied 0xAARRGGBB pixels, top row first.
+    std::vector<std::uint32_t> Pixels() const;
+    void FreeScaled();
 
     HBITMAP FBitmap = nullptr;
     HICON FIcon = nullptr;
     int FPictureWidth = 0, FPictureHeight = 0;
     bool FTransparent = false;
+    // The scale the picture is drawn at, as a fraction, and the picture made for it.
+    int FScaleM = 1, FScaleD = 1;
+    HBITMAP FScaled = nullptr;
+    int FScaledWidth = 0, FScaledHeight = 0;
 };

@@ -1,6 +1,8 @@
 #include "Memo.h"
 #include "FormReader.h"
 
+#include <algorithm>
+
 TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner) {}
 
 void TMemo::CreateParams(TCreateParams& params) {
@@ -51,7 +53,27 @@ void TMemo::Dispatch(TMessage& msg) {
         const MSG* key = reinterpret_cast<const MSG*>(msg.LParam);
         if (!FWantTabs && key && key->message == WM_KEYDOWN && key->wParam == VK_TAB)
             msg.Result &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+        // Tabbing in selects nothing: a selection of all would scroll the first lines away.
+        msg.Result &= ~DLGC_HASSETSEL;
         return;
     }
     TCustomEdit::Dispatch(msg);
+}
+
+int TMemo::HeightForLines(int lines) {
+    const HWND hwnd = Handle();
+    RECT window, client, format;
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    SendMessageW(hwnd, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const HDC dc = GetDC(hwnd);
+    const HGDIOBJ old = SelectObject(dc, FFont.Handle());
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    // The frame, the text's inset at the top and as much again at the bottom, and the lines.
+    const int frame = (window.bottom - window.top) - (client.bottom - client.top);
+    const int inset = std::max(0L, format.top - client.top);
+    return frame + 2 * inset + lines * tm.tmHeight;
 }

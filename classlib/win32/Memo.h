@@ -16,6 +16,9 @@ public:
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
     void Dispatch(TMessage& msg) override;
 
+    // The height at which the box shows this many whole lines of its font.
+    int HeightForLines(int lines);
+
 protected:
     void CreateParams(TCreateParams& params) override;
 

@@ -19,6 +19,14 @@ struct TWMDropFiles {
 };
 static_assert(sizeof(TWMDropFiles) == sizeof(TMessage), "message records share one layout");
 
+struct TWMGetMinMaxInfo {
+    UINT Msg;
+    WPARAM Unused;
+    MINMAXINFO* MinMaxInfo;
+    LRESULT Result;
+};
+static_assert(sizeof(TWMGetMinMaxInfo) == sizeof(TMessage), "message records share one layout");
+
 // Notifications a parent hands back to the child control they concern, so that a button's
 // click or a control's colours are handled by the control's own object.
 constexpr UINT RM_BASE = WM_APP + 0x1000;
