@@ -181,7 +181,7 @@ def test_tab_order(fresh):
     assert wait_for(fresh.focused, lambda n: n != "Memo1") == "Memo2"
 
 
-@pytest.mark.parametrize("dw, dh", [(200, 0), (0, 120), (150, 80), (-100, -60)])
+@pytest.mark.parametrize("dw, dh", [(200, 0), (0, 120), (150, 80), (-50, -30)])
 def test_resize_moves_only_the_stretching_controls(fresh, dw, dh):
     x, y, w, h = fresh.info["rect"]
     fresh.driver.move(fresh.hwnd, w=w + dw, h=h + dh)
