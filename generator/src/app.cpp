@@ -20,6 +20,8 @@ Outcome failure(const std::string& message) {
     return Outcome{exit_failure, failure_report(message)};
 }
 
+const char not_a_file[] = "it is a device, a pipe or a socket, not a file";
+
 std::string shown_path(const std::string& path) {
     return "\"" +
            shorten(platform::shown(platform::absolute_path(path)), max_shown_path,
@@ -72,10 +74,17 @@ Outcome generate_file(const std::string& path) {
                        ": its header would be the file itself");
     }
     const platform::ReadResult input = platform::read_file(path);
-    if (input.status == platform::ReadResult::IsFolder) {
+    switch (input.status) {
+    case platform::ReadResult::Ok:
+        break;
+    case platform::ReadResult::IsFolder:
         return failure(shown_path(path) + " is a folder, not a settings file");
-    }
-    if (input.status != platform::ReadResult::Ok) {
+    case platform::ReadResult::NotAFile:
+        return failure("cannot read " + shown_path(path) + ": " + not_a_file);
+    case platform::ReadResult::TooLarge:
+        return failure("cannot read " + shown_path(path) + ": the file is larger than " +
+                       platform::max_input_size_text + ", the most keltrop reads");
+    case platform::ReadResult::Failed:
         return failure("cannot read " + shown_path(path) + ": " + input.reason);
     }
     const std::string header = header_name(parts.base);
@@ -84,9 +93,18 @@ Outcome generate_file(const std::string& path) {
         return failure("refusing to write " + shown_path(header_path) +
                        ": it is the settings file itself");
     }
+    std::string reason;
+    switch (platform::kind_of(header_path, reason)) {
+    case platform::FileKind::Folder:
+        return failure("cannot write " + shown_path(header_path) + ": it is a folder");
+    case platform::FileKind::Other:
+        return failure("cannot write " + shown_path(header_path) + ": " + not_a_file);
+    default:
+        break; // missing or regular; what else goes wrong shows when it is written
+    }
+    remove_abandoned_files(std::string(parts.folder));
     ParseCounts counts;
     Diagnostics errors;
-    std::string reason;
     const std::string source = platform::shown(parts.base);
     const HeaderFile::Result result =
         write_header(input.data, source, platform::name_bytes(stem_of(parts.base)), header_path,

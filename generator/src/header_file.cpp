@@ -1,6 +1,8 @@
 #include "header_file.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace keltrop {
 namespace {
@@ -25,11 +27,74 @@ bool read_up_to(platform::File& file, std::string& out, std::size_t n, std::stri
     return true;
 }
 
+const char temp_marker[] = ".keltrop-";
+
+// Whether two files hold the same bytes.
+bool same_content(const std::string& a, const std::string& b) {
+    platform::File fa;
+    platform::File fb;
+    std::string ignored;
+    bool not_regular = false;
+    if (!fa.open_read(a, not_regular, ignored) || !fb.open_read(b, not_regular, ignored)) {
+        return false;
+    }
+    std::string ca;
+    std::string cb;
+    do {
+        if (!read_up_to(fa, ca, copy_chunk, ignored) || !read_up_to(fb, cb, copy_chunk, ignored) ||
+            ca != cb) {
+            return false;
+        }
+    } while (!ca.empty());
+    return true;
+}
+
+// The process id in a temporary file's name ("app.h.keltrop-PID-N.tmp"), or 0.
+unsigned long temp_owner(std::string_view name) {
+    const std::size_t marker = name.rfind(temp_marker);
+    if (marker == std::string_view::npos || marker < 2 || name.compare(marker - 2, 2, ".h") != 0 ||
+        name.size() < 4 || name.compare(name.size() - 4, 4, ".tmp") != 0) {
+        return 0;
+    }
+    std::string_view rest = name.substr(marker + sizeof temp_marker - 1);
+    rest.remove_suffix(4);
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10 || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789-") != std::string_view::npos ||
+        rest.find('-', dash + 1) != std::string_view::npos) {
+        return 0;
+    }
+    return std::stoul(std::string(rest.substr(0, dash)));
+}
+
+// How long a replacement that meets a file another process has open is tried again: long enough
+// for another run to finish, short enough for a build.
+constexpr unsigned retry_total_ms = 5000;
+
 } // namespace
+
+void remove_abandoned_files(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!platform::list_folder(folder, names)) {
+        return;
+    }
+    for (const std::string& name : names) {
+        const unsigned long owner = temp_owner(name);
+        if (owner != 0 && owner != platform::process_id() && !platform::process_exists(owner)) {
+            platform::remove_file(folder + name);
+        }
+    }
+}
 
 HeaderFile::HeaderFile(std::string path) : path_(std::move(path)) {
     std::string ignored;
-    same_ = old_.open_read(path_, ignored);
+    bool not_regular = false;
+    same_ = old_.open_read(path_, not_regular, ignored);
+    has_old_ = same_ && old_.mode(old_mode_);
+    if (not_regular) {
+        reason_ = "it is not a regular file";
+        failed_ = true;
+    }
 }
 
 HeaderFile::~HeaderFile() {
@@ -43,6 +108,7 @@ void HeaderFile::discard() {
     new_.close(ignored);
     if (!temp_path_.empty()) {
         platform::remove_file(temp_path_);
+        platform::forget_temporary();
         temp_path_.clear();
     }
 }
@@ -59,22 +125,32 @@ bool HeaderFile::old_holds_next(std::string_view chunk) {
 }
 
 bool HeaderFile::start_new_file() {
+    if (has_old_ && old_mode_.read_only) {
+        reason_ = "it is read-only; make it writable to have it replaced";
+        return fail();
+    }
     for (int attempt = 0; !new_.valid(); ++attempt) {
-        temp_path_ = path_ + ".keltrop-" + std::to_string(platform::process_id()) + "-" +
+        temp_path_ = path_ + temp_marker + std::to_string(platform::process_id()) + "-" +
                      std::to_string(attempt) + ".tmp";
+        platform::watch_temporary(temp_path_); // before it exists: no moment unwatched
         bool exists = false;
         if (!new_.create_new(temp_path_, exists, reason_)) {
             temp_path_.clear();
+            platform::forget_temporary();
             if (!exists || attempt == 99) {
                 return fail();
             }
         }
     }
+    if (has_old_ && !new_.set_mode(old_mode_, reason_)) {
+        return fail();
+    }
     // The part that equalled the old header, from the old header.
     platform::File old;
     std::string chunk;
     std::size_t left = matched_;
-    if (left > 0 && !old.open_read(path_, reason_)) {
+    bool not_regular = false;
+    if (left > 0 && !old.open_read(path_, not_regular, reason_)) {
         return fail();
     }
     while (left > 0) {
@@ -130,10 +206,29 @@ HeaderFile::Result HeaderFile::commit() {
     }
     std::string ignored;
     old_.close(ignored); // Windows moves nothing over a file that is open
-    if (!new_.close(reason_) || !platform::rename_over(temp_path_, path_, reason_)) {
+    if (!new_.close(reason_)) {
         fail();
         return Result::Failed;
     }
+    // Another run (or a program that reads the header) may have it open: Windows then refuses to
+    // replace it for a moment. When another run has just written these very bytes, they stay.
+    for (unsigned waited = 0, pause = 10;; waited += pause, pause = pause < 200 ? pause * 2 : 200) {
+        bool busy = false;
+        if (platform::rename_over(temp_path_, path_, busy, reason_)) {
+            break;
+        }
+        if (busy && same_content(temp_path_, path_)) {
+            discard();
+            committed_ = true;
+            return Result::Unchanged;
+        }
+        if (!busy || waited >= retry_total_ms) {
+            fail();
+            return Result::Failed;
+        }
+        platform::sleep_ms(pause);
+    }
+    platform::forget_temporary();
     committed_ = true;
     return Result::Replaced;
 }

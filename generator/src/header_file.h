@@ -3,7 +3,10 @@
 // go to a new file in the same folder ("app.h.keltrop-PID-N.tmp", the equal part copied over from
 // the old header), which commit() moves over the old one. An uncommitted new file is removed, so
 // on every error the old header stays as it was and no temporary file remains; an unchanged
-// header is never touched, so its time stamp stays.
+// header is never touched, so its time stamp stays. The new file gets the old one's permission
+// bits; a read-only header is left alone (it is an error to change it). An interruption removes
+// the new file (platform::handle_interruptions), and new files of runs that were killed are
+// removed by the next run in the folder.
 #pragma once
 
 #include "header_stream.h"
@@ -30,6 +33,7 @@ public:
     const std::string& reason() const { return reason_; }
 
 private:
+    bool differs();
     bool start_new_file();
     bool old_holds_next(std::string_view chunk);
     bool fail();
@@ -39,6 +43,8 @@ private:
     std::string temp_path_; // empty until the new file is made
     platform::File old_;
     platform::File new_;
+    bool has_old_ = false;
+    platform::FileMode old_mode_;
     bool same_ = false; // every byte so far equals the old header's
     std::size_t matched_ = 0;
     bool failed_ = false;
@@ -46,5 +52,9 @@ private:
     std::string compare_;
     std::string reason_;
 };
+
+// Removes the temporary files ("*.h.keltrop-PID-N.tmp") that runs whose process no longer exists
+// left in a folder ("" for the current one).
+void remove_abandoned_files(const std::string& folder);
 
 } // namespace keltrop

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     try {
         std::vector<std::string> args;
         std::string error;
+        keltrop::platform::handle_interruptions();
         if (keltrop::platform::arguments(argc, argv, args, error)) {
             outcome = keltrop::run(args);
         } else {

@@ -1,6 +1,9 @@
 #include "name_table.h"
 
+#include <chrono>
 #include <cstring>
+#include <exception>
+#include <random>
 
 namespace keltrop {
 namespace {
@@ -8,20 +11,38 @@ namespace {
 constexpr std::uint32_t smallest_table = 8;
 constexpr std::uint32_t largest_first_table = 64;
 
+std::uint64_t random_key() {
+    // The time and an address (randomised where the system places programs at random) should
+    // the system have no source of random numbers.
+    std::uint64_t key = static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    key ^= reinterpret_cast<std::uintptr_t>(&key) * 0x9E3779B97F4A7C15u;
+    try {
+        std::random_device random;
+        key ^= (std::uint64_t(random()) << 32) ^ random();
+    } catch (const std::exception&) {
+    }
+    return key;
+}
+
 } // namespace
 
-NameTable::NameTable(std::size_t expected) {
+NameTable::NameTable(std::size_t expected) : NameTable(expected, random_key()) {}
+
+NameTable::NameTable(std::size_t expected, std::uint64_t key) : key_(key) {
     entries_.reserve(expected);
     // Two slots a name to start with; the pool doubles when tables need more.
     pool_ = BigBlock((expected * 2 + largest_first_table) * sizeof(Slot), true);
 }
 
-std::uint32_t NameTable::hash(std::string_view identifier) {
+std::uint32_t NameTable::hash(std::string_view identifier, std::uint64_t key) {
     // Eight bytes at a time, each word mixed in by a multiplication; the last word overlaps the
-    // one before (or, for a short name, is put together byte by byte).
+    // one before (or, for a short name, is put together byte by byte). The key goes in first, so
+    // that which names share a slot depends on it at every step.
     const char* p = identifier.data();
     const std::size_t n = identifier.size();
-    std::uint64_t h = 0x9E3779B97F4A7C15u ^ n;
+    std::uint64_t h = (key ^ n) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 32;
     std::uint64_t w = 0;
     if (n >= 8) {
         for (std::size_t i = 0; i + 8 < n; i += 8) {
@@ -37,7 +58,7 @@ std::uint32_t NameTable::hash(std::string_view identifier) {
     }
     h = (h ^ w) * 0x94D049BB133111EBu;
     h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9u;
+    h = (h ^ key) * 0xBF58476D1CE4E5B9u;
     return static_cast<std::uint32_t>(h >> 32);
 }
 
@@ -85,10 +106,11 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry) {
     if ((scope.count + 1) * 2 > scope.size) {
         grow(scope);
     }
-    const std::uint32_t h = hash(entry.identifier);
+    const std::uint32_t h = hash(entry.identifier, key_);
     Slot* const table = slots() + scope.offset;
     const std::uint32_t mask = scope.size - 1;
     std::uint32_t i = h & mask;
+    std::uint32_t probe = 0;
     while (table[i].entry != 0) {
         if (table[i].hash == h) {
             const StoredName& e = entries_[table[i].entry - 1];
@@ -97,7 +119,9 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry) {
             }
         }
         i = (i + 1) & mask;
+        ++probe;
     }
+    longest_probe_ = probe > longest_probe_ ? probe : longest_probe_;
     entries_.emplace_back(entry);
     table[i] = Slot{static_cast<std::uint32_t>(entries_.size()), h};
     ++scope.count;

@@ -1,6 +1,7 @@
 // The names declared in each namespace, to find duplicate keys and names that map to the same
 // identifier in constant time. Each namespace has a hash table of its own, so that the lookups
-// for one section stay within a small, recently used piece of memory.
+// for one section stay within a small, recently used piece of memory. The hash is keyed with a
+// random number drawn for each table, so that no file can be made whose names all collide.
 #pragma once
 
 #include "big_block.h"
@@ -49,6 +50,13 @@ class NameTable {
 public:
     // `expected`: about how many names will be added (the table grows past it as needed).
     explicit NameTable(std::size_t expected = 0);
+    // With a given key, for tests.
+    NameTable(std::size_t expected, std::uint64_t key);
+
+    // An identifier's hash under a key; the low bits choose the slot.
+    static std::uint32_t hash(std::string_view identifier, std::uint64_t key);
+    // The longest run of slots a lookup has gone through so far.
+    std::uint32_t longest_probe() const { return longest_probe_; }
 
     // The name with the same scope and identifier if there is one; otherwise adds `entry` and
     // returns nullptr. The views must outlive the table; the pointer lives until the next call.
@@ -66,7 +74,6 @@ private:
         std::uint32_t count = 0;
     };
 
-    static std::uint32_t hash(std::string_view identifier);
     void grow(Scope& scope);
 
     std::vector<StoredName, BigAllocator<StoredName>> entries_;
@@ -78,6 +85,8 @@ private:
     std::vector<Scope> scopes_;
     std::uint32_t key_scope_ = 0;   // the scope of the last key
     std::uint32_t keys_before_ = 0; // names in the scope that held keys before that one
+    std::uint64_t key_;
+    std::uint32_t longest_probe_ = 0;
 };
 
 } // namespace keltrop

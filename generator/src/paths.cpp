@@ -25,6 +25,24 @@ bool is_header_name(std::string_view base) {
            (base.back() == 'h' || base.back() == 'H');
 }
 
+bool is_device_name(std::string_view base) {
+    std::string_view name = base.substr(0, base.find('.'));
+    while (!name.empty() && (name.back() == ' ' || name.back() == ':')) {
+        name.remove_suffix(1);
+    }
+    std::string upper(name);
+    for (char& c : upper) {
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CONIN$" ||
+        upper == "CONOUT$") {
+        return true;
+    }
+    return upper.size() == 4 &&
+           (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+           upper[3] >= '1' && upper[3] <= '9';
+}
+
 std::string header_name(std::string_view base) {
     return std::string(stem_of(base)) + ".h";
 }

@@ -27,6 +27,11 @@ std::string_view stem_of(std::string_view base);
 // Whether the base name ends in ".h" (in any case): its header would be the file itself.
 bool is_header_name(std::string_view base);
 
+// Whether Windows takes a base name for a device (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9,
+// CONIN$, CONOUT$, in any case), as it does with any extension and blanks before it ("aux.ini",
+// "NUL .txt"): opening one can block for ever or never end.
+bool is_device_name(std::string_view base);
+
 // Base name of the header for a settings file's base name.
 std::string header_name(std::string_view base);
 

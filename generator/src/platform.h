@@ -34,15 +34,33 @@ CharLength shown_char_length();
 // and its code point in at least four hex digits (U+D55C gives "uD55C").
 std::string name_bytes(std::string_view stem);
 
+// The largest settings file read, the same on every system: a larger one is refused before it is
+// read, so that memory stays bounded whatever the path names (an endless device, a huge file).
+constexpr std::uint64_t max_input_size = std::uint64_t(256) << 20;
+constexpr const char* max_input_size_text = "256 MiB";
+
+// What a path names. Only regular files are read or replaced: a FIFO, a socket or a device (on
+// Windows also CON, NUL, COM1, "aux.ini" and the like, and "\\.\" paths) could block or never end.
+enum class FileKind { Missing, Regular, Folder, Other, Failed };
+
 struct ReadResult {
-    enum Status { Ok, IsFolder, Failed } status = Failed;
+    enum Status { Ok, IsFolder, NotAFile, TooLarge, Failed } status = Failed;
     BigBlock storage;
     std::string_view data; // the file's bytes, in `storage`
     std::string reason;    // Failed: the system's words
 };
 
-// The whole content of a file.
+// The whole content of a regular file of at most max_input_size bytes. Never blocks on open.
 ReadResult read_file(const std::string& path);
+
+// What `path` names, without opening it (so without blocking); Failed sets `reason`.
+FileKind kind_of(const std::string& path, std::string& reason);
+
+// Permission bits as the system keeps them: the POSIX mode, or Windows attributes.
+struct FileMode {
+    unsigned long bits = 0;
+    bool read_only = false; // no one may write it (POSIX: no owner write bit)
+};
 
 // A file open for reading or for writing, closed when destroyed.
 class File {
@@ -66,25 +84,43 @@ public:
     File& operator=(const File&) = delete;
 
     bool valid() const { return handle_ != -1; }
-    // An existing file, for reading. False with the system's words in `reason`.
-    bool open_read(const std::string& path, std::string& reason);
+    // An existing regular file, for reading, never blocking. False with the system's words in
+    // `reason`, or with `not_regular` set when the path names something else.
+    bool open_read(const std::string& path, bool& not_regular, std::string& reason);
     // A new file, for writing; fails if `path` exists, with `exists` set.
     bool create_new(const std::string& path, bool& exists, std::string& reason);
     // Up to `n` bytes into `buffer`; `got` is 0 at the end.
     bool read(char* buffer, std::size_t n, std::size_t& got, std::string& reason);
     bool write_all(std::string_view data, std::string& reason);
     bool close(std::string& reason);
+    bool mode(FileMode& mode) const;
+    // Gives the file the permission bits of another.
+    bool set_mode(const FileMode& mode, std::string& reason);
 
 private:
     std::intptr_t handle_ = -1; // a file descriptor, or a Windows HANDLE
 };
 
-// Moves `from` over `to`, replacing it.
-bool rename_over(const std::string& from, const std::string& to, std::string& reason);
+// Moves `from` over `to`, replacing it. `busy`: failed because another process has `to` open
+// (Windows refuses to replace such a file; worth trying again a little later).
+bool rename_over(const std::string& from, const std::string& to, bool& busy, std::string& reason);
 // Removes a file, quietly.
 void remove_file(const std::string& path);
 // The running process's id, for names of temporary files.
 unsigned long process_id();
+// Whether a process with this id runs (when unsure, true).
+bool process_exists(unsigned long id);
+// The names in a folder ("" for the current one); false if it cannot be read.
+bool list_folder(const std::string& folder, std::vector<std::string>& names);
+void sleep_ms(unsigned ms);
+
+// An interruption (SIGINT, SIGTERM, SIGHUP, SIGPIPE; console control events on Windows) removes
+// the temporary file named by watch_temporary() before the process ends, and a file-size limit
+// (SIGXFSZ) becomes a write error. For the program, not for tests that run in-process.
+void handle_interruptions();
+// The temporary file to remove on an interruption, until forget_temporary().
+void watch_temporary(const std::string& path);
+void forget_temporary();
 
 // Whether both paths name one existing file (through links, or names the system takes as equal:
 // on Windows case, and trailing blanks and dots).

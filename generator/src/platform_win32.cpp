@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "paths.h"
+
 #include <cstring>
 
 #include <windows.h>
@@ -110,6 +112,27 @@ std::wstring system_path(const std::string& path) {
     return L"\\\\?\\" + full;
 }
 
+// Paths that name a device rather than a file on a disk: opening one can block (COM1) or never
+// end (CON), so they are refused before they are opened.
+bool names_device(const std::string& path, const std::wstring& system) {
+    if (is_device_name(split_path(path, path_style()).base)) {
+        return true;
+    }
+    if (system.rfind(L"\\\\.\\", 0) == 0) {
+        return true;
+    }
+    // "\\?\" goes on with a drive ("C:") or "UNC\"; anything else is a device or a volume.
+    if (system.rfind(L"\\\\?\\", 0) == 0) {
+        const std::wstring rest = system.substr(4);
+        return !(rest.size() >= 2 && rest[1] == L':') && rest.rfind(L"UNC\\", 0) != 0;
+    }
+    return false;
+}
+
+FileKind kind_of_attributes(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder : FileKind::Regular;
+}
+
 class Handle {
 public:
     explicit Handle(HANDLE h) : h_(h) {}
@@ -192,32 +215,80 @@ std::string name_bytes(std::string_view stem) {
     return bytes;
 }
 
+FileKind kind_of(const std::string& path, std::string& reason) {
+    const std::wstring p = system_path(path);
+    if (names_device(path, p)) {
+        return FileKind::Other;
+    }
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        reason = reason_of(error);
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileKind::Missing
+                                                                              : FileKind::Failed;
+    }
+    return kind_of_attributes(attributes);
+}
+
+namespace {
+
+// Opens a file on a disk for reading; what is not one is refused before it is opened and again
+// after (GetFileType).
+HANDLE open_regular(const std::string& path, FileKind& kind, DWORD& error) {
+    std::string ignored;
+    kind = kind_of(path, ignored);
+    error = GetLastError();
+    if (kind != FileKind::Regular) {
+        return INVALID_HANDLE_VALUE;
+    }
+    const HANDLE h = CreateFileW(system_path(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        kind = FileKind::Failed;
+        return h;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        kind = FileKind::Other;
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+} // namespace
+
 ReadResult read_file(const std::string& path) {
     ReadResult result;
-    const std::wstring p = system_path(path);
-    const DWORD attributes = GetFileAttributesW(p.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        result.status = ReadResult::IsFolder;
+    FileKind kind;
+    DWORD error = 0;
+    Handle file(open_regular(path, kind, error));
+    if (!file.valid()) {
+        result.status = kind == FileKind::Folder  ? ReadResult::IsFolder
+                        : kind == FileKind::Other ? ReadResult::NotAFile
+                                                  : ReadResult::Failed;
+        result.reason = reason_of(error);
         return result;
     }
-    Handle file(CreateFileW(p.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     LARGE_INTEGER size;
-    if (!file.valid() || !GetFileSizeEx(file.get(), &size)) {
+    if (!GetFileSizeEx(file.get(), &size)) {
         result.reason = reason_of(GetLastError());
         return result;
     }
-    if (size.QuadPart > 0x40000000) {
-        result.reason = "the file is larger than 1 GiB";
+    if (static_cast<std::uint64_t>(size.QuadPart) > max_input_size) {
+        result.status = ReadResult::TooLarge;
         return result;
     }
-    // One byte more than the size, so that the end is seen without growing.
+    // One byte more than the size, so that the end is seen without growing; at most one more
+    // than the limit, so that a file that grew past it is seen.
+    const std::size_t limit = static_cast<std::size_t>(max_input_size) + 1;
     result.storage = BigBlock(static_cast<std::size_t>(size.QuadPart) + 1);
     std::size_t used = 0;
-    while (true) {
+    while (used < limit) {
         if (used == result.storage.size()) { // it grew since it was measured
-            BigBlock bigger(result.storage.size() * 2);
+            const std::size_t bigger_size = result.storage.size() * 2;
+            BigBlock bigger(bigger_size < limit ? bigger_size : limit);
             std::memcpy(bigger.data(), result.storage.data(), used);
             result.storage = std::move(bigger);
         }
@@ -232,19 +303,24 @@ ReadResult read_file(const std::string& path) {
         }
         used += n;
     }
+    if (used > max_input_size) {
+        result.status = ReadResult::TooLarge;
+        return result;
+    }
     result.data = std::string_view(result.storage.data(), used);
     result.status = ReadResult::Ok;
     return result;
 }
 
-bool File::open_read(const std::string& path, std::string& reason) {
+bool File::open_read(const std::string& path, bool& not_regular, std::string& reason) {
     std::string ignored;
     close(ignored);
-    const HANDLE h = CreateFileW(system_path(path).c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    FileKind kind;
+    DWORD error = 0;
+    const HANDLE h = open_regular(path, kind, error);
+    not_regular = kind == FileKind::Folder || kind == FileKind::Other;
     if (h == INVALID_HANDLE_VALUE) {
-        reason = reason_of(GetLastError());
+        reason = reason_of(error);
         return false;
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
@@ -254,8 +330,9 @@ bool File::open_read(const std::string& path, std::string& reason) {
 bool File::create_new(const std::string& path, bool& exists, std::string& reason) {
     std::string ignored;
     close(ignored);
-    const HANDLE h = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may delete it: the handler of console control events removes it while it is open.
+    const HANDLE h = CreateFileW(system_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD error = GetLastError();
     exists = h == INVALID_HANDLE_VALUE && error == ERROR_FILE_EXISTS;
     if (h == INVALID_HANDLE_VALUE) {
@@ -294,6 +371,31 @@ bool File::write_all(std::string_view data, std::string& reason) {
     return true;
 }
 
+bool File::mode(FileMode& mode) const {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &info)) {
+        return false;
+    }
+    mode.bits = info.dwFileAttributes;
+    mode.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return true;
+}
+
+bool File::set_mode(const FileMode& mode, std::string& reason) {
+    // Only the attributes a user sets; a read-only header is never replaced.
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO info;
+    std::memset(&info, 0, sizeof info);
+    info.FileAttributes = (mode.bits & kept) != 0 ? (mode.bits & kept) : FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileBasicInfo, &info,
+                                    sizeof info)) {
+        reason = reason_of(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 bool File::close(std::string& reason) {
     if (handle_ == -1) {
         return true;
@@ -307,10 +409,15 @@ bool File::close(std::string& reason) {
     return true;
 }
 
-bool rename_over(const std::string& from, const std::string& to, std::string& reason) {
+bool rename_over(const std::string& from, const std::string& to, bool& busy, std::string& reason) {
+    busy = false;
     if (!MoveFileExW(system_path(from).c_str(), system_path(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING)) {
-        reason = reason_of(GetLastError());
+        const DWORD error = GetLastError();
+        // A file that another process has open cannot be replaced; Wine says "access denied".
+        busy = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+               error == ERROR_LOCK_VIOLATION;
+        reason = reason_of(error);
         return false;
     }
     return true;
@@ -322,6 +429,79 @@ void remove_file(const std::string& path) {
 
 unsigned long process_id() {
     return GetCurrentProcessId();
+}
+
+bool process_exists(unsigned long id) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) {
+        return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
+    }
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+bool list_folder(const std::string& folder, std::vector<std::string>& names) {
+    const std::wstring pattern = system_path(folder.empty() ? std::string(".") : folder) + L"\\*";
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    do {
+        std::string name;
+        if (narrow(found.cFileName, name)) {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return true;
+}
+
+void sleep_ms(unsigned ms) {
+    Sleep(ms);
+}
+
+namespace {
+
+// The temporary file's path for the console control handler, which runs on a thread of its own.
+CRITICAL_SECTION watched_lock;
+std::wstring* watched = nullptr;
+
+BOOL WINAPI on_console_event(DWORD) {
+    EnterCriticalSection(&watched_lock);
+    if (watched != nullptr) {
+        DeleteFileW(watched->c_str()); // gone when the last handle closes, at the process's end
+    }
+    LeaveCriticalSection(&watched_lock);
+    return FALSE; // on to the default handler, which ends the process
+}
+
+} // namespace
+
+void handle_interruptions() {
+    InitializeCriticalSection(&watched_lock);
+    watched = new std::wstring();
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void watch_temporary(const std::string& path) {
+    if (watched == nullptr) {
+        return;
+    }
+    const std::wstring p = system_path(path);
+    EnterCriticalSection(&watched_lock);
+    *watched = p;
+    LeaveCriticalSection(&watched_lock);
+}
+
+void forget_temporary() {
+    if (watched == nullptr) {
+        return;
+    }
+    EnterCriticalSection(&watched_lock);
+    watched->clear();
+    LeaveCriticalSection(&watched_lock);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

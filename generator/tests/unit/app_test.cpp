@@ -2,13 +2,20 @@
 // report and exit status of each outcome.
 #include "app.h"
 #include "generate.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -16,7 +23,7 @@ namespace keltrop {
 namespace {
 
 class App : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         char templ[] = "/tmp/keltrop-app-XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
@@ -47,6 +54,65 @@ protected:
         return names;
     }
     Outcome generate(const std::string& name) const { return run({path(name)}); }
+
+    // A run in a child process, with `before` called in the child first: whatever happens (a
+    // FIFO that blocks, a signal), the test goes on. `status` is the exit status, or 128 + the
+    // signal that ended the child, or -1 if it had to be killed after 20 seconds.
+    struct Child {
+        int status;
+        std::string report;
+    };
+    Child run_in_child(const std::string& name, const std::function<void()>& before = {}) const {
+        int out[2];
+        EXPECT_EQ(pipe(out), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(out[0]);
+            if (before) {
+                before();
+            }
+            const Outcome o = run({path(name)});
+            const ssize_t written = write(out[1], o.report.data(), o.report.size());
+            _exit(written == static_cast<ssize_t>(o.report.size()) ? o.status : 99);
+        }
+        close(out[1]);
+        Child child{-1, std::string()};
+        pollfd p{out[0], POLLIN, 0};
+        char buffer[4096];
+        bool hung = true;
+        while (poll(&p, 1, 20000) == 1) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                hung = false; // the child's end is closed: it has ended, or is ending
+                break;
+            }
+            child.report.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(out[0]);
+        int status = 0;
+        if (hung) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return child;
+        }
+        waitpid(pid, &status, 0);
+        child.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return child;
+    }
+
+    // A settings file whose header takes a while to write (about 40 MB).
+    void put_large(const std::string& name) const {
+        std::string big;
+        big.reserve(20 << 20);
+        for (int s = 0; s < 2000; ++s) {
+            big += "[Section" + std::to_string(s) + "]\n";
+            for (int k = 0; k < 400; ++k) {
+                big +=
+                    "key" + std::to_string(k) + " = \"\x01\x02\x03 " + std::to_string(k) + "\"\n";
+            }
+        }
+        put(name, big);
+    }
 
     std::string dir_;
 };
@@ -150,6 +216,158 @@ TEST_F(App, WriteFailureLeavesNoTemporaryFile) {
     EXPECT_EQ(o.status, exit_failure);
     EXPECT_EQ(o.report.rfind("keltrop: error: cannot write \"" + path("app.h") + "\": ", 0), 0u)
         << o.report;
+    EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
+}
+
+TEST_F(App, OnlyRegularFilesAreReadOrReplaced) {
+    // None of these may block: each run is bounded, and a FIFO has no writer.
+    const std::string not_a_file = "it is a device, a pipe or a socket, not a file";
+    struct Case {
+        const char* what;
+        std::function<void(const App&)> make;
+        std::string report; // after "keltrop: error: "
+    };
+    const Case cases[] = {
+        {"FIFO as the settings file",
+         [](const App& t) { ASSERT_EQ(mkfifo(t.path("app.ini").c_str(), 0644), 0); },
+         "cannot read \"" + path("app.ini") + "\": " + not_a_file},
+        {"a link to an endless device",
+         [](const App& t) { ASSERT_EQ(symlink("/dev/zero", t.path("app.ini").c_str()), 0); },
+         "cannot read \"" + path("app.ini") + "\": " + not_a_file},
+        {"a file larger than the limit",
+         [](const App& t) {
+             t.put("app.ini", "k = 1\n");
+             ASSERT_EQ(truncate(t.path("app.ini").c_str(),
+                                static_cast<off_t>(platform::max_input_size) + 1),
+                       0);
+         },
+         "cannot read \"" + path("app.ini") +
+             "\": the file is larger than 256 MiB, the most "
+             "keltrop reads"},
+        {"FIFO where the header goes",
+         [](const App& t) {
+             t.put("app.ini", "k = 1\n");
+             ASSERT_EQ(mkfifo(t.path("app.h").c_str(), 0644), 0);
+         },
+         "cannot write \"" + path("app.h") + "\": " + not_a_file},
+        {"the header is a link to a device",
+         [](const App& t) {
+             t.put("app.ini", "k = 1\n");
+             ASSERT_EQ(symlink("/dev/null", t.path("app.h").c_str()), 0);
+         },
+         "cannot write \"" + path("app.h") + "\": " + not_a_file},
+        {"the header is a folder",
+         [](const App& t) {
+             t.put("app.ini", "k = 1\n");
+             ASSERT_EQ(mkdir(t.path("app.h").c_str(), 0755), 0);
+         },
+         "cannot write \"" + path("app.h") + "\": it is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::system(("rm -rf '" + dir_ + "'/*").c_str());
+        c.make(*this);
+        const std::vector<std::string> before = files();
+        const Child child = run_in_child("app.ini");
+        EXPECT_EQ(child.status, exit_failure);
+        EXPECT_EQ(child.report, "keltrop: error: " + c.report + "\n");
+        EXPECT_EQ(files(), before);
+    }
+    // A device path as such.
+    const Outcome o = run({"/dev/null"});
+    EXPECT_EQ(o.status, exit_failure);
+    EXPECT_EQ(o.report, "keltrop: error: cannot read \"/dev/null\": " + not_a_file + "\n");
+}
+
+TEST_F(App, ReplacingKeepsThePermissionBits) {
+    for (const mode_t mode : {0600, 0640, 0664, 0750}) {
+        SCOPED_TRACE(mode);
+        put("app.ini", "k = 1\n");
+        ASSERT_EQ(generate("app.ini").status, exit_ok);
+        ASSERT_EQ(chmod(path("app.h").c_str(), mode), 0);
+        put("app.ini", "k = 2\n");
+        ASSERT_EQ(generate("app.ini").status, exit_ok);
+        struct stat st;
+        ASSERT_EQ(stat(path("app.h").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_NE(get("app.h").find("k = 2;"), std::string::npos);
+    }
+}
+
+TEST_F(App, ReadOnlyHeaderIsLeftAlone) {
+    put("app.ini", "k = 1\n");
+    ASSERT_EQ(generate("app.ini").status, exit_ok);
+    ASSERT_EQ(chmod(path("app.h").c_str(), 0444), 0);
+    const std::string good = get("app.h");
+    EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 0 sections, 1 constant, unchanged\n");
+    put("app.ini", "k = 2\n");
+    const Outcome o = generate("app.ini");
+    EXPECT_EQ(o.status, exit_failure);
+    EXPECT_EQ(o.report, "keltrop: error: cannot write \"" + path("app.h") +
+                            "\": it is read-only; make it writable to have it replaced\n");
+    EXPECT_EQ(get("app.h"), good);
+    EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
+}
+
+TEST_F(App, InterruptedRunLeavesNoTemporaryFile) {
+    put_large("app.ini");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        put("app.h", "old\n");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            platform::handle_interruptions();
+            run({path("app.ini")});
+            _exit(0);
+        }
+        // As soon as the new header is being written (bounded: 20 s).
+        for (int i = 0; i < 20000 && files().size() < 3; ++i) {
+            usleep(1000);
+        }
+        ASSERT_EQ(files().size(), 3u) << "the temporary file never appeared";
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was interrupted";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(get("app.h"), "old\n"); // never torn
+        if (signal != SIGKILL) {
+            EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
+        }
+        // The next run removes what a killed one left, and writes the whole header.
+        EXPECT_EQ(generate("app.ini").status, exit_ok);
+        EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
+    }
+    EXPECT_EQ(get("app.h"), keltrop::generate(get("app.ini"), "app.ini").writer->text());
+}
+
+TEST_F(App, LeftoversOfLiveRunsAndOtherFilesStay) {
+    put("app.ini", "k = 1\n");
+    const std::string live = "b.h.keltrop-" + std::to_string(getpid()) + "-0.tmp";
+    const Names others = {"app.h.keltrop-x-0.tmp", "b.keltrop-99999999-0.tmp", live};
+    for (const std::string& name : others) {
+        put(name, "");
+    }
+    put("c.h.keltrop-99999999-3.tmp", ""); // no such process
+    ASSERT_EQ(generate("app.ini").status, exit_ok);
+    Names expected = {"app.h", "app.ini"};
+    expected.insert(expected.end(), others.begin(), others.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
+}
+
+TEST_F(App, FileSizeLimitIsAWriteError) {
+    put_large("app.ini");
+    put("app.h", "old\n");
+    const Child child = run_in_child("app.ini", [] {
+        platform::handle_interruptions();
+        const rlimit limit{1 << 20, 1 << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(child.status, exit_failure);
+    EXPECT_EQ(child.report.rfind("keltrop: error: cannot write \"" + path("app.h") + "\": ", 0), 0u)
+        << child.report;
+    EXPECT_EQ(get("app.h"), "old\n");
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
 }
 

@@ -55,5 +55,16 @@ TEST(Paths, HeaderInputIsRecognised) {
     EXPECT_FALSE(is_header_name(".h"));
 }
 
+TEST(Paths, WindowsDeviceNames) {
+    for (const char* name : {"CON", "nul", "Aux.ini", "aux .ini", "PRN.a.b", "COM1", "com9.cfg",
+                             "LPT1", "lpt9.ini", "CONIN$", "conout$.txt", "NUL:"}) {
+        EXPECT_TRUE(is_device_name(name)) << name;
+    }
+    for (const char* name : {"CONFIG", "console.ini", "COM", "COM10", "COM0x", "LPT", "xnul",
+                             "auxiliary.ini", ".aux", "com1x.ini", ""}) {
+        EXPECT_FALSE(is_device_name(name)) << name;
+    }
+}
+
 } // namespace
 } // namespace keltrop

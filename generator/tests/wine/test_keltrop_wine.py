@@ -8,6 +8,8 @@ header left alone on errors.
 import os
 import shutil
 import subprocess
+import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
@@ -132,6 +134,102 @@ def test_header_name_with_a_trailing_blank_is_the_header_itself(wine, exe, tmp_p
     assert line.endswith(b'\\app.h": it is the settings file itself'), line
     assert (tmp_path / "app.h").read_bytes() == b"k = 1\n"
     assert os.listdir(tmp_path) == ["app.h"]
+
+
+NOT_A_FILE = b"it is a device, a pipe or a socket, not a file"
+
+
+@pytest.mark.parametrize("argument", [
+    "COM1", "com9", "LPT1", "CON", "nul", "AUX", "PRN", "CONIN$", "CONOUT$", "aux.ini", "Com1.cfg",
+    "NUL .txt", "\\\\.\\COM1", "\\\\.\\pipe\\keltrop", "//./nul",
+])
+def test_device_names_are_refused_at_once(wine, exe, tmp_path, argument):
+    # Opening a serial port or the console would block for ever (and the front end with it):
+    # each run is bounded by the harness's timeout.
+    r = wine.run([exe, argument], cwd=tmp_path, timeout=20)
+    assert r.returncode == 2
+    [line] = lines(r.stdout)
+    assert line.startswith(b'keltrop: error: cannot read "'), line
+    assert line.endswith(b'": ' + NOT_A_FILE), line
+    assert os.listdir(tmp_path) == []
+
+
+@pytest.mark.parametrize("runs", [2, 8])
+def test_racing_runs_all_succeed(wine, exe, tmp_path, runs):
+    # A few megabytes of header, so that the runs overlap while each replaces it; a new value
+    # each round, so that every round replaces it.
+    ini = tmp_path / "race.ini"
+    body = b"".join(b"[S%d]\n" % s + b"".join(b"key%d = value %d\n" % (k, s * k)
+                                              for k in range(200)) for s in range(300))
+    for round in range(4):
+        ini.write_bytes(b"round = %d\n" % round + body)
+        with ThreadPoolExecutor(runs) as pool:
+            results = list(pool.map(lambda _: run(wine, exe, ini, cwd=tmp_path), range(runs)))
+        for r in results:
+            assert r.returncode == 0, r.stdout
+            [line] = lines(r.stdout)
+            assert line.startswith(b"race.ini -> race.h: 300 sections, 60001 constants"), line
+        # The native build finds the header complete and current.
+        again = subprocess.run([NATIVE, ini], capture_output=True, check=True)
+        assert again.stdout.endswith(b"unchanged\n"), again.stdout
+        assert sorted(os.listdir(tmp_path)) == ["race.h", "race.ini"]
+
+
+HOLDER = r"""
+#include <windows.h>
+#include <stdio.h>
+/* Opens a file without sharing its deletion (as editors and compilers read files), says so, and
+   keeps it open until its standard input ends. */
+int main(int argc, char** argv) {
+    char c;
+    DWORD n;
+    HANDLE h = CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (argc != 2 || h == INVALID_HANDLE_VALUE) return 1;
+    printf("held\n");
+    fflush(stdout);
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &c, 1, &n, NULL) && n == 1) {}
+    CloseHandle(h);
+    return 0;
+}
+"""
+
+
+@pytest.mark.skipif(MINGW is None, reason="needs i686-w64-mingw32-g++")
+def test_header_held_open_by_another_program(wine, exe, tmp_path):
+    source = tmp_path / "holder.c"
+    source.write_text(HOLDER)
+    holder = tmp_path / "holder.exe"
+    subprocess.run([MINGW, "-x", "c", "-O2", "-static", source, "-o", holder], check=True)
+    work = tmp_path / "work"
+    work.mkdir()
+    ini = work / "held.ini"
+    ini.write_bytes(b"k = 1\n")
+    assert run(wine, exe, ini, cwd=tmp_path).returncode == 0
+    old = (work / "held.h").read_bytes()
+    ini.write_bytes(b"k = 2\n")
+    said = tmp_path / "holder.out"
+    with open(said, "wb") as out:
+        proc = subprocess.Popen(["wine", holder, wine.winpath(work / "held.h")], env=wine.env,
+                                cwd=tmp_path, stdin=subprocess.PIPE, stdout=out,
+                                stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 30
+        while b"held" not in said.read_bytes():
+            assert proc.poll() is None and time.monotonic() < deadline, "the holder did not start"
+            time.sleep(0.05)
+        r = run(wine, exe, ini, cwd=tmp_path)
+    finally:
+        proc.stdin.close()
+        try:
+            proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    assert r.returncode == 2, r.stdout
+    [line] = lines(r.stdout)
+    assert line.startswith(b'keltrop: error: cannot write "Z:'), line
+    assert (work / "held.h").read_bytes() == old
+    assert sorted(os.listdir(work)) == ["held.h", "held.ini"]
 
 
 def test_missing_file_names_the_full_path(wine, exe, tmp_path):
