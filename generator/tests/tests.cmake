@@ -8,7 +8,7 @@ find_program(KELTROP_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIR
 file(GLOB keltrop_unit_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unit/*_test.cpp)
 add_executable(keltrop_unit_tests ${keltrop_unit_sources})
 target_link_libraries(keltrop_unit_tests PRIVATE keltrop_core GTest::gtest_main)
-target_compile_definitions(keltrop_unit_tests PRIVATE KELTROP_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(keltrop_unit_tests PRIVATE KELTROP_VERSION="${keltrop_VERSION}")
 gtest_discover_tests(keltrop_unit_tests TEST_PREFIX "generator." NO_PRETTY_VALUES
                      DISCOVERY_MODE PRE_TEST)
 
