@@ -7,10 +7,12 @@ header left alone on errors.
 """
 import os
 import shutil
+import struct
 import subprocess
 import time
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
+from xml.etree import ElementTree
 
 import pytest
 
@@ -408,3 +410,61 @@ def read_back(w, tmp_path, header, constant):
     r = w.run([program], cwd=tmp_path)
     assert r.returncode == 0
     return bytes.fromhex(r.stdout.decode())
+
+
+# --- The program's resources --------------------------------------------------------------------
+
+
+def test_version_resource(wine, exe):
+    v = wine.driver.version(wine.winpath(exe), table="040904B0",
+                            keys=["CompanyName", "FileVersion", "ProductName", "ProductVersion",
+                                  "OriginalFilename"])
+    f = v["fixed"]
+    assert f is not None and f["signature"] == 0xFEEF04BD
+    assert (f["file_version_ms"], f["file_version_ls"]) == (0x00010006, 0x00020000)
+    assert (f["product_version_ms"], f["product_version_ls"]) == (0x00010006, 0x00020000)
+    assert (f["os"], f["type"]) == (0x4, 1)
+    assert v["translations"] == [[0x0409, 0x04B0]]
+    assert v["query"] == {"CompanyName": "Keltrop Team", "FileVersion": "1.6.2.0",
+                          "ProductName": "keltrop", "ProductVersion": "1.6",
+                          "OriginalFilename": "keltrop.exe"}
+
+
+def pe_resource(data, rtype, rid):
+    """The bytes of resource rtype/rid (first language) of a PE file."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional = struct.unpack_from("<H12xH", data, pe + 6)
+    table = pe + 24 + optional
+    for i in range(sections):
+        name, _, rva, _, offset = struct.unpack_from("<8sIIII", data, table + 40 * i)
+        if name.rstrip(b"\0") == b".rsrc":
+            break
+    else:
+        raise AssertionError("no .rsrc section")
+
+    def entry(directory, wanted):
+        named, ids = struct.unpack_from("<12xHH", data, offset + directory)
+        for k in range(named + ids):
+            key, target = struct.unpack_from("<II", data, offset + directory + 16 + 8 * k)
+            if wanted is None or key == wanted:
+                return target & 0x7FFFFFFF
+        raise AssertionError(f"no resource entry {wanted}")
+
+    leaf = entry(entry(entry(0, rtype), rid), None)
+    data_rva, size = struct.unpack_from("<II", data, offset + leaf)
+    start = offset + data_rva - rva
+    return data[start:start + size]
+
+
+def test_manifest(exe):
+    ns = {"asm": "urn:schemas-microsoft-com:asm.v1",
+          "c": "urn:schemas-microsoft-com:compatibility.v1",
+          "ws": "http://schemas.microsoft.com/SMI/2016/WindowsSettings"}
+    root = ElementTree.fromstring(pe_resource(exe.read_bytes(), 24, 1))
+    identity = root.find("asm:assemblyIdentity", ns)
+    assert identity.get("version") == "1.6.2.0" and identity.get("processorArchitecture") == "X86"
+    ids = [e.get("Id") for e in root.iterfind(".//c:supportedOS", ns)]
+    assert len(ids) == 5 and "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" in ids  # up to Windows 10/11
+    assert [e.text for e in root.iterfind(".//ws:longPathAware", ns)] == ["true"]
+    # Paths and reports are in the user's ANSI code page: no UTF-8 code page may be forced.
+    assert b"activeCodePage" not in ElementTree.tostring(root)
