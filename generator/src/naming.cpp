@@ -1,43 +1,15 @@
 #include "naming.h"
 
+#include "reserved_names.h"
+
 #include <algorithm>
 #include <iterator>
 
 namespace keltrop {
 namespace {
 
-// Sorted, for binary search. C++20 keywords and alternative tokens, and the object-like macros
-// that g++, clang++ or MinGW predefine without a leading '_' (linux, unix, i386, WIN32, WINNT)
-// or that the C library defines in every program that includes it.
-// clang-format off
-const std::string_view avoided_names[] = {
-    "BUFSIZ", "EOF", "EXIT_FAILURE", "EXIT_SUCCESS", "HUGE_VAL", "INFINITY", "NAN", "NULL",
-    "RAND_MAX", "WIN32", "WINNT", "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand",
-    "bitor", "bool", "break", "case", "catch", "char", "char16_t", "char32_t", "char8_t", "class",
-    "co_await", "co_return", "co_yield", "compl", "concept", "const", "const_cast", "consteval",
-    "constexpr", "constinit", "continue", "decltype", "default", "delete", "do", "double",
-    "dynamic_cast", "else", "enum", "errno", "explicit", "export", "extern", "false", "float",
-    "for", "friend", "goto", "i386", "if", "inline", "int", "linux", "long", "mutable", "namespace",
-    "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private",
-    "protected", "public", "register", "reinterpret_cast", "requires", "return", "short", "signed",
-    "sizeof", "static", "static_assert", "static_cast", "stderr", "stdin", "stdout", "struct",
-    "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid",
-    "typename", "union", "unix", "unsigned", "using", "virtual", "void", "volatile", "wchar_t",
-    "while", "xor", "xor_eq",
-};
-// clang-format on
-
 // Namespaces at global scope that a program must not add to.
 const std::string_view avoided_global_names[] = {"posix", "std"};
-
-bool is_avoided(std::string_view id) {
-    // Most names are ruled out by their first letter or their length without a search.
-    constexpr std::string_view first_letters = "BEHINRWabcdefgilmnoprstuvwx";
-    if (id.size() < 2 || id.size() > 16 || first_letters.find(id[0]) == std::string_view::npos) {
-        return false;
-    }
-    return std::binary_search(std::begin(avoided_names), std::end(avoided_names), id);
-}
 
 struct IdentChars {
     bool of[256];
@@ -74,7 +46,7 @@ std::string finish(std::string id, bool global) {
     } else if (id[0] == '_' && id.size() > 1 && is_upper(id[1])) {
         id.insert(0, "x");
     }
-    if (is_avoided(id) ||
+    if (is_reserved_name(id) ||
         (global && std::find(std::begin(avoided_global_names), std::end(avoided_global_names),
                              id) != std::end(avoided_global_names))) {
         id += '_';
@@ -96,7 +68,7 @@ bool is_plain_identifier(std::string_view name) {
         }
         previous = c;
     }
-    return !is_avoided(name);
+    return !is_reserved_name(name);
 }
 
 bool name_to_identifier(std::string_view name, std::string& identifier) {

@@ -45,6 +45,36 @@ TEST(Naming, AvoidsKeywordsAlternativeTokensAndMacros) {
         EXPECT_EQ(id(k), std::string(k) + "_") << k;
         EXPECT_FALSE(is_plain_identifier(k)) << k;
     }
+    // Object-like macros of the standard C and C++ headers, with POSIX's and the C libraries'.
+    for (const char* k : {"SEEK_SET",
+                          "FILENAME_MAX",
+                          "TMP_MAX",
+                          "INT_MAX",
+                          "CHAR_BIT",
+                          "SIZE_MAX",
+                          "INT32_MAX",
+                          "EDOM",
+                          "ERANGE",
+                          "SIGINT",
+                          "LC_ALL",
+                          "CLOCKS_PER_SEC",
+                          "FLT_MAX",
+                          "WEOF",
+                          "MB_CUR_MAX",
+                          "M_PI",
+                          "PATH_MAX",
+                          "WNOHANG",
+                          "si_pid",
+                          "environ",
+                          "ATOMIC_INT_LOCK_FREE",
+                          "ADJ_TAI",
+                          "PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP"}) {
+        EXPECT_EQ(id(k), std::string(k) + "_") << k;
+        EXPECT_FALSE(is_plain_identifier(k)) << k;
+    }
+    for (const char* k : {"SEEK", "SEEK_SETS", "INT_MA", "M_P", "A", "ZZZ", "Width"}) {
+        EXPECT_EQ(id(k), k);
+    }
     EXPECT_EQ(id("Class"), "Class");
     EXPECT_EQ(id("final"), "final"); // an identifier with a special meaning is still usable
 }
