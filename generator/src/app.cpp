@@ -35,11 +35,12 @@ std::string shown_path(const std::string& path) {
 // header's first comment shows it, `stem` what its names are made from.
 HeaderFile::Result write_header(std::string_view input, std::string_view source,
                                 std::string_view stem, const std::string& header_path,
-                                ParseCounts& counts, Diagnostics& errors, std::string& reason) {
+                                const ParseOptions& options, ParseCounts& counts,
+                                Diagnostics& errors, std::string& reason) {
     {
         HeaderFile out(header_path);
         HeaderStream stream(source, stem, out);
-        parse(input, stream, counts, errors);
+        parse(input, stream, counts, errors, options);
         if (!errors.empty()) {
             return HeaderFile::Result::Failed;
         }
@@ -53,7 +54,7 @@ HeaderFile::Result write_header(std::string_view input, std::string_view source,
     HeaderWriter writer(source, stem);
     ParseCounts again;
     Diagnostics none;
-    parse(input, writer, again, none);
+    parse(input, writer, again, none, options);
     HeaderFile out(header_path);
     for (const std::string_view piece : writer.pieces()) {
         out.write(piece);
@@ -63,7 +64,7 @@ HeaderFile::Result write_header(std::string_view input, std::string_view source,
     return result;
 }
 
-Outcome generate_file(const std::string& path) {
+Outcome generate_file(const std::string& path, const ParseOptions& options) {
     const PathStyle style = platform::path_style();
     if (path.empty()) {
         return failure("the path of the settings file is empty");
@@ -108,7 +109,7 @@ Outcome generate_file(const std::string& path) {
     const std::string source = platform::shown(parts.base);
     const HeaderFile::Result result =
         write_header(input.data, source, platform::name_bytes(stem_of(parts.base)), header_path,
-                     counts, errors, reason);
+                     options, counts, errors, reason);
     const std::string shown_header = platform::shown(header);
     const CharLength length = platform::shown_char_length();
     if (!errors.empty()) {
@@ -118,7 +119,8 @@ Outcome generate_file(const std::string& path) {
         return failure("cannot write " + shown_path(header_path) + ": " + reason);
     }
     return Outcome{exit_ok, success_report(source, shown_header, counts.sections, counts.constants,
-                                           result == HeaderFile::Result::Unchanged, length)};
+                                           result == HeaderFile::Result::Unchanged, length) +
+                                notes_report(source, errors, length)};
 }
 
 } // namespace
@@ -131,13 +133,13 @@ Outcome run(const std::vector<std::string>& args) {
     case Command::Version:
         return Outcome{exit_ok, "keltrop " KELTROP_VERSION "\n"};
     case Command::Usage:
-        return Outcome{exit_failure,
-                       failure_report(command.error) +
-                           "usage: keltrop [--] SETTINGS (keltrop --help for more)\n"};
+        return Outcome{exit_failure, failure_report(command.error) +
+                                         "usage: keltrop [--duplicates=first|last] [--] SETTINGS "
+                                         "(keltrop --help for more)\n"};
     case Command::Run:
         break;
     }
-    return generate_file(command.path);
+    return generate_file(command.path, command.options);
 }
 
 } // namespace keltrop

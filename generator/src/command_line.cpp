@@ -14,6 +14,13 @@ Command parse_command_line(const std::vector<std::string>& args) {
         } else if (options && (arg == "--help" || arg == "--version") && args.size() == 1) {
             command.kind = arg == "--help" ? Command::Help : Command::Version;
             return command;
+        } else if (options && arg.rfind("--duplicates=", 0) == 0) {
+            const std::string mode = arg.substr(13);
+            if (mode != "first" && mode != "last") {
+                command.error = "--duplicates takes \"first\" or \"last\", not " + quote(mode);
+                return command;
+            }
+            command.options.duplicates = mode == "first" ? Duplicates::First : Duplicates::Last;
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             command.error = "unknown option " + quote(arg);
             return command;
@@ -33,9 +40,12 @@ Command parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-    return "usage: keltrop [--] SETTINGS\n"
+    return "usage: keltrop [--duplicates=first|last] [--] SETTINGS\n"
            "Reads the INI-format settings file SETTINGS and writes the C++ header beside it\n"
            "(app.ini -> app.h), replacing the old header only when its content changes.\n"
+           "  --duplicates=first  of a key given twice in a section, keep the first and\n"
+           "  --duplicates=last   or the last; a note lists each line dropped (without\n"
+           "                      either, a key given twice is an error)\n"
            "  --help     show this text\n"
            "  --version  show the version\n"
            "  --         end of options, for a file name that starts with '-'\n"

@@ -1,5 +1,8 @@
-// The command line: "keltrop [--] SETTINGS", "keltrop --help", "keltrop --version".
+// The command line: "keltrop [--duplicates=first|last] [--] SETTINGS", "keltrop --help",
+// "keltrop --version".
 #pragma once
+
+#include "parser.h"
 
 #include <string>
 #include <vector>
@@ -8,8 +11,9 @@ namespace keltrop {
 
 struct Command {
     enum Kind { Run, Help, Version, Usage } kind = Usage;
-    std::string path;  // Run: the settings file, as given (it may be empty)
-    std::string error; // Usage: what is wrong
+    std::string path;     // Run: the settings file, as given (it may be empty)
+    ParseOptions options; // Run
+    std::string error;    // Usage: what is wrong
 };
 
 // `args`: the arguments after the program's name.

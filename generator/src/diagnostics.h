@@ -1,5 +1,6 @@
-// The errors found in a settings file: the first few in full (the report shows no more) and a
-// count of all of them. Line 0 stands for the file as a whole.
+// What reading a settings file found: errors, which stop the header, and notes, which tell what
+// was left out of it (a key given twice, with --duplicates). Each keeps the first few in full (the
+// report shows no more) and a count of all. Every one has the line it was found on, counted from 1.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ struct Diagnostic {
     std::string message;
 };
 
-class Diagnostics {
+class DiagnosticList {
 public:
     void add(std::size_t line, std::string message) {
         if (shown_.size() < max_shown_errors) {
@@ -31,6 +32,16 @@ public:
 private:
     std::vector<Diagnostic> shown_;
     std::size_t total_ = 0;
+};
+
+// The errors, and beside them the notes.
+class Diagnostics : public DiagnosticList {
+public:
+    void note(std::size_t line, std::string message) { notes_.add(line, std::move(message)); }
+    const DiagnosticList& notes() const { return notes_; }
+
+private:
+    DiagnosticList notes_;
 };
 
 } // namespace keltrop

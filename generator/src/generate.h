@@ -13,12 +13,13 @@
 namespace keltrop {
 
 struct Generated {
-    Diagnostics errors; // empty when the header was made
+    Diagnostics errors; // empty when the header was made; also the notes
     ParseCounts counts;
     std::unique_ptr<HeaderWriter> writer; // the header (of no use when there are errors)
 };
 
 // `source_name`: the settings file's base name, for the header's first comment and its names.
-Generated generate(std::string_view input, std::string_view source_name);
+Generated generate(std::string_view input, std::string_view source_name,
+                   const ParseOptions& options = ParseOptions());
 
 } // namespace keltrop

@@ -5,10 +5,12 @@
 #include "naming.h"
 #include "quote.h"
 #include "typing.h"
+#include "utf16.h"
 
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace keltrop {
@@ -32,27 +34,96 @@ std::string line_ref(std::size_t line) {
     return " at line " + std::to_string(line);
 }
 
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// With --duplicates=last a constant can be replaced by a later line, so what the parser hands on
+// waits here until the end of the file; then all but the replaced constants go on, in order.
+class Deferred : public HeaderBuilder {
+public:
+    std::uint32_t add_namespace(std::uint32_t parent, std::string_view identifier) override {
+        events_.push_back(Event{parent, identifier, Value(), true, false});
+        return ++namespaces_;
+    }
+    void add_constant(std::uint32_t ns, std::string_view identifier, const Value& value) override {
+        events_.push_back(Event{ns, identifier, value, false, false});
+    }
+    // The number the next constant gets, and the one added last.
+    std::uint32_t next() const { return static_cast<std::uint32_t>(events_.size()); }
+    std::uint32_t last() const { return next() - 1; }
+    void drop(std::uint32_t constant) { events_[constant].dropped = true; }
+
+    void replay(HeaderBuilder& to, ParseCounts& counts) const {
+        for (const Event& e : events_) {
+            if (e.is_namespace) {
+                to.add_namespace(e.ns, e.identifier);
+            } else if (!e.dropped) {
+                to.add_constant(e.ns, e.identifier, e.value);
+                ++counts.constants;
+                counts.has_64_bit = counts.has_64_bit || is_64_bit(e.value.kind);
+            }
+        }
+    }
+
+private:
+    struct Event {
+        std::uint32_t ns; // the parent of a namespace
+        std::string_view identifier;
+        Value value;
+        bool is_namespace;
+        bool dropped;
+    };
+    std::vector<Event> events_;
+    std::uint32_t namespaces_ = 0;
+};
+
 class Parser {
 public:
     Parser(HeaderBuilder& writer, ParseCounts& counts, Diagnostics& diagnostics,
-           std::size_t expected_names)
-        : writer_(writer), counts_(counts), diags_(diagnostics), table_(expected_names),
-          declared_(1, false) {}
+           const ParseOptions& options, std::size_t expected_names)
+        : writer_(writer), counts_(counts), diags_(diagnostics), options_(options),
+          out_(options.duplicates == Duplicates::Last ? static_cast<HeaderBuilder&>(deferred_)
+                                                      : writer),
+          table_(expected_names), declared_(1, false) {}
 
     void line(std::string_view text, std::size_t n);
+    // Ends the file: the last key, and with --duplicates=last what waited.
+    void finish();
 
 private:
+    // A key line whose value may go on in the lines that follow.
+    struct Pending {
+        std::string_view key;
+        std::string_view value;      // as on the key line
+        std::string continued;       // the value joined with the lines that continue it
+        std::size_t line = 0;        // 0: none
+        std::size_t indent = 0;      // of the key line
+        std::size_t blank_lines = 0; // blank lines since the last part, kept if another follows
+    };
+
+    void section_line(std::string_view s, std::size_t n);
     void section(std::string_view inner, std::size_t n);
-    void key_value(std::string_view key, std::string_view value, std::size_t n);
+    void end_value();
+    void key(std::string_view key, std::size_t n, bool bare, std::string_view text, bool continued);
+    void add(std::string_view key, std::string_view id, const Value& value, std::size_t n);
     bool identifier(std::string_view name, std::string_view& id);
     void clash(std::size_t n, const char* what, std::string_view name, const StoredName& other);
 
     HeaderBuilder& writer_;
     ParseCounts& counts_;
     Diagnostics& diags_;
+    const ParseOptions& options_;
+    Deferred deferred_;
+    HeaderBuilder& out_; // the writer, or with --duplicates=last deferred_
     NameTable table_;
     std::deque<std::string> identifiers_; // those that differ from the name in the file
+    std::deque<std::string> continued_;   // values joined from several lines
     std::vector<bool> declared_;          // per namespace: named by a [section] line
+    // With --duplicates=last: for a key given again, the line and constant that stand for it now,
+    // by the constant of its first line.
+    std::unordered_map<std::uint32_t, std::pair<std::size_t, std::uint32_t>> latest_;
+    Pending pending_;
     std::uint32_t current_ = 0;
     bool current_valid_ = true; // false after a broken section line: its keys are not checked
 };
@@ -75,38 +146,97 @@ void Parser::clash(std::size_t n, const char* what, std::string_view name,
                    const StoredName& other) {
     diags_.add(n, std::string(what) + " " + quote(name) + " and " +
                       (other.is_namespace() ? "section " : "key ") + quote(other.name()) +
-                      line_ref(other.line()) + " both map to the identifier " +
-                      quote(other.identifier()));
+                      line_ref(other.line()) + " both become " + quote(other.identifier()) +
+                      "; rename one");
 }
 
 void Parser::line(std::string_view text, std::size_t n) {
-    std::string_view s = trim(text);
-    if (s.empty() || s[0] == ';' || s[0] == '#') {
+    std::size_t indent = 0;
+    while (indent < text.size() && is_blank(text[indent])) {
+        ++indent;
+    }
+    const std::string_view s = trim(text);
+    if (s.empty()) {
+        pending_.blank_lines += pending_.line != 0 ? 1 : 0;
         return;
     }
-    if (s[0] == '[') {
-        const std::size_t close = s.find(']');
-        current_valid_ = false;
-        if (close == std::string_view::npos) {
-            diags_.add(n, "missing \"]\" at the end of the section name");
-        } else if (close + 1 != s.size()) {
-            diags_.add(n, "unexpected text after \"]\"");
-        } else {
-            section(s.substr(1, close - 1), n);
+    if (s[0] == ';' || s[0] == '#') {
+        return; // also within a value that goes on after it
+    }
+    if (pending_.line != 0 && indent > pending_.indent) {
+        if (pending_.continued.empty()) {
+            pending_.continued = pending_.value;
         }
+        pending_.continued.append(pending_.blank_lines + 1, '\n');
+        pending_.continued += s;
+        pending_.blank_lines = 0;
         return;
     }
-    const std::size_t eq = s.find('=');
-    if (eq == std::string_view::npos) {
-        diags_.add(n, "expected \"key = value\", \"[section]\" or a comment");
+    end_value();
+    if (s[0] == '[') {
+        section_line(s, n);
         return;
     }
-    const std::string_view key = trim(s.substr(0, eq));
-    if (key.empty()) {
-        diags_.add(n, "expected a key name before \"=\"");
+    if (s[0] == '!' && s.size() > 1 && is_letter(s[1])) {
+        std::size_t end = 1;
+        while (end < s.size() && is_letter(s[end])) {
+            ++end;
+        }
+        diags_.add(n, quote(s.substr(0, end)) + " directives are not supported");
         return;
     }
-    key_value(key, trim(s.substr(eq + 1)), n);
+    const std::size_t separator = s.find_first_of("=:");
+    if (separator == std::string_view::npos) {
+        key(s, n, true, {}, false);
+        return;
+    }
+    const std::string_view name = trim(s.substr(0, separator));
+    if (name.empty()) {
+        diags_.add(n, std::string("expected a key name before \"") + s[separator] + "\"");
+        return;
+    }
+    pending_.key = name;
+    pending_.value = trim(s.substr(separator + 1));
+    pending_.continued.clear();
+    pending_.line = n;
+    pending_.indent = indent;
+    pending_.blank_lines = 0;
+}
+
+void Parser::end_value() {
+    if (pending_.line == 0) {
+        return;
+    }
+    const std::size_t n = pending_.line;
+    pending_.line = 0;
+    if (pending_.continued.empty()) {
+        key(pending_.key, n, false, pending_.value, false);
+    } else {
+        continued_.push_back(std::move(pending_.continued));
+        key(pending_.key, n, false, continued_.back(), true);
+    }
+}
+
+void Parser::finish() {
+    end_value();
+    if (options_.duplicates == Duplicates::Last) {
+        deferred_.replay(writer_, counts_);
+    }
+}
+
+void Parser::section_line(std::string_view s, std::size_t n) {
+    const std::size_t close = s.find(']');
+    current_valid_ = false;
+    if (close == std::string_view::npos) {
+        diags_.add(n, "missing \"]\" at the end of the section name");
+        return;
+    }
+    const std::string_view after = trim(s.substr(close + 1));
+    if (!after.empty() && after[0] != ';' && after[0] != '#') {
+        diags_.add(n, "unexpected text after \"]\"; only a \";\" or \"#\" comment may follow it");
+        return;
+    }
+    section(s.substr(1, close - 1), n);
 }
 
 void Parser::section(std::string_view inner, std::size_t n) {
@@ -115,15 +245,22 @@ void Parser::section(std::string_view inner, std::size_t n) {
         diags_.add(n, "empty section name");
         return;
     }
+    // Dots at either end belong to the name (".ShellClassInfo"); only those between other
+    // characters nest.
+    const std::size_t first = std::min(name.find_first_not_of('.'), name.size());
+    const std::size_t last = name.find_last_not_of('.');
     std::uint32_t ns = 0;
     std::size_t depth = 0;
     std::size_t start = 0;
     while (true) {
-        const std::size_t dot = name.find('.', start);
+        std::size_t dot = first < name.size() ? name.find('.', std::max(start, first)) : name.npos;
+        if (dot != name.npos && dot > last) {
+            dot = name.npos;
+        }
         const std::string_view part =
             trim(name.substr(start, dot == std::string_view::npos ? name.npos : dot - start));
         if (part.empty()) {
-            diags_.add(n, "empty part in section name " + quote(name));
+            diags_.add(n, "empty part between dots in section name " + quote(name));
             return;
         }
         if (++depth > max_section_depth) {
@@ -147,7 +284,7 @@ void Parser::section(std::string_view inner, std::size_t n) {
             }
             ns = other->index();
         } else {
-            ns = writer_.add_namespace(ns, id);
+            ns = out_.add_namespace(ns, id);
             declared_.push_back(false);
         }
         if (dot == std::string_view::npos) {
@@ -163,60 +300,98 @@ void Parser::section(std::string_view inner, std::size_t n) {
     current_valid_ = true;
 }
 
-void Parser::key_value(std::string_view key, std::string_view text, std::size_t n) {
+// A key line: `text` is its value (continued: already joined), unless the key is bare.
+void Parser::key(std::string_view name, std::size_t n, bool bare, std::string_view text,
+                 bool continued) {
     std::string_view id;
-    if (!identifier(key, id)) {
-        diags_.add(n, "key name " + quote(key) +
-                          " has non-ASCII bytes; use ASCII letters, digits and \"_\"");
+    if (!identifier(name, id)) {
+        diags_.add(n, bare ? "key without a value " + quote(name) +
+                                 " has non-ASCII bytes; use ASCII letters, digits and \"_\", "
+                                 "or make the line a comment"
+                           : "key name " + quote(name) +
+                                 " has non-ASCII bytes; use ASCII letters, digits and \"_\"");
         return;
     }
     Value value;
     std::string error;
-    if (!type_value(text, value, error)) {
+    if (bare) {
+        value.kind = ValueKind::Bool;
+        value.boolean = true;
+    } else if (!(continued ? string_value(text, value, error) : type_value(text, value, error))) {
         diags_.add(n, error);
         return;
     }
-    if (!current_valid_) {
-        return;
+    if (current_valid_) {
+        add(name, id, value, n);
     }
-    const StoredName* other =
-        table_.find_or_add(NameEntry{current_, 0, id, key, static_cast<std::uint32_t>(n), false});
+}
+
+void Parser::add(std::string_view key, std::string_view id, const Value& value, std::size_t n) {
+    const bool deferred = options_.duplicates == Duplicates::Last;
+    const std::uint32_t number = deferred ? deferred_.next() : 0;
+    const StoredName* other = table_.find_or_add(
+        NameEntry{current_, number, id, key, static_cast<std::uint32_t>(n), false});
     if (other != nullptr) {
-        if (!other->is_namespace() && other->name() == key) {
-            diags_.add(n, "duplicate key " + quote(key) + " (first given" +
-                              line_ref(other->line()) + ")");
-        } else {
+        if (other->is_namespace() || other->name() != key) {
             clash(n, "key", key, *other);
+        } else if (options_.duplicates == Duplicates::Error) {
+            diags_.add(n, "duplicate key " + quote(key) + " (first given" +
+                              line_ref(other->line()) +
+                              "); remove one, or use --duplicates=first|last");
+        } else if (options_.duplicates == Duplicates::First) {
+            diags_.note(n, "duplicate key " + quote(key) + " dropped (first given" +
+                               line_ref(other->line()) + ")");
+        } else {
+            const auto found = latest_.find(other->index());
+            const std::pair<std::size_t, std::uint32_t> replaced =
+                found != latest_.end() ? found->second
+                                       : std::make_pair(std::size_t{other->line()}, other->index());
+            diags_.note(replaced.first, "duplicate key " + quote(key) + " dropped (given again" +
+                                            line_ref(n) + ")");
+            deferred_.drop(replaced.second);
+            out_.add_constant(current_, id, value);
+            latest_[other->index()] = {n, deferred_.last()};
         }
         return;
     }
-    writer_.add_constant(current_, id, value);
-    ++counts_.constants;
-    counts_.has_64_bit = counts_.has_64_bit || is_64_bit(value.kind);
+    out_.add_constant(current_, id, value);
+    if (!deferred) {
+        ++counts_.constants;
+        counts_.has_64_bit = counts_.has_64_bit || is_64_bit(value.kind);
+    }
 }
 
 } // namespace
 
 void parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
-           Diagnostics& diagnostics) {
-    if (text.size() >= 2 &&
-        ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
-        diagnostics.add(0, "the file is UTF-16 text; save it as UTF-8 or in the system code page");
-        return;
+           Diagnostics& diagnostics, const ParseOptions& options) {
+    std::string decoded;
+    std::vector<Diagnostic> decoding_errors;
+    if (starts_with_utf16_bom(text)) {
+        decoded = utf16_to_utf8(text, decoding_errors);
+        text = decoded;
     }
+    auto decoding_errors_before = [&, next = std::size_t{0}](std::size_t line) mutable {
+        for (; next < decoding_errors.size() && decoding_errors[next].line < line; ++next) {
+            diagnostics.add(decoding_errors[next].line, decoding_errors[next].message);
+        }
+    };
     // Room for as many names as a file of typical lines (16 bytes or more) holds, without a pass
     // over the text to count them; a file of shorter lines makes the tables grow.
     const std::size_t line_count = std::min<std::size_t>(text.size() / 16 + 64, 1 << 22);
-    Parser parser(writer, counts, diagnostics, line_count);
+    Parser parser(writer, counts, diagnostics, options, line_count);
     LineReader lines(text);
     std::string_view line;
     while (lines.next(line)) {
+        decoding_errors_before(lines.number());
         if (lines.had_nul()) {
             diagnostics.add(lines.number(), "NUL byte in the line; is this a text file?");
             continue;
         }
         parser.line(line, lines.number());
     }
+    parser.finish();
+    decoding_errors_before(static_cast<std::size_t>(-1));
 }
 
 } // namespace keltrop

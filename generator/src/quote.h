@@ -1,6 +1,6 @@
 // Quotes a name or value from the settings file for a message of the report: in double quotes,
-// control bytes shown as '?', and cut to a few dozen bytes (never inside a multi-byte character)
-// so that ten messages fit in what the front end shows.
+// a tab shown as "\t" and other control bytes as '?', and cut to a few dozen bytes (never inside
+// a multi-byte character) so that ten messages fit in what the front end shows.
 #pragma once
 
 #include <string>

@@ -9,6 +9,20 @@ std::string count(std::size_t n, const char* singular, const char* plural) {
     return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
+// One line a diagnostic, as compilers write them ("app.ini:7: error: ..."), then "and N more
+// errors" past those shown.
+void append_diagnostics(std::string& out, const std::string& name, const char* kind,
+                        const DiagnosticList& list) {
+    for (const Diagnostic& d : list.shown()) {
+        out += name + ":" + std::to_string(d.line) + ": " + kind + ": " + d.message + "\n";
+    }
+    if (list.total() > list.shown().size()) {
+        const std::string more = std::string("more ") + kind;
+        out += "and " +
+               count(list.total() - list.shown().size(), more.c_str(), (more + "s").c_str()) + "\n";
+    }
+}
+
 } // namespace
 
 std::string shorten(std::string_view text, std::size_t max, CharLength length) {
@@ -65,17 +79,14 @@ std::string error_report(std::string_view source, std::string_view header,
     const std::string name = shorten(source, max_shown_name, length);
     std::string out = name + ": " + count(errors.total(), "error", "errors") + ", " +
                       shorten(header, max_shown_name, length) + " not written\n";
-    for (const Diagnostic& d : errors.shown()) {
-        out += name;
-        if (d.line != 0) {
-            out += ":" + std::to_string(d.line);
-        }
-        out += ": error: " + d.message + "\n";
-    }
-    if (errors.total() > errors.shown().size()) {
-        out += "and " + count(errors.total() - errors.shown().size(), "more error", "more errors") +
-               "\n";
-    }
+    append_diagnostics(out, name, "error", errors);
+    return out;
+}
+
+std::string notes_report(std::string_view source, const Diagnostics& diagnostics,
+                         CharLength length) {
+    std::string out;
+    append_diagnostics(out, shorten(source, max_shown_name, length), "note", diagnostics.notes());
     return out;
 }
 

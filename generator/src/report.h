@@ -28,6 +28,11 @@ std::string success_report(std::string_view source, std::string_view header, std
 std::string error_report(std::string_view source, std::string_view header,
                          const Diagnostics& errors, CharLength length);
 
+// The notes of a file that was read, one line each ("app.ini:7: note: ..."), at most ten, then
+// "and N more notes"; nothing when there are none.
+std::string notes_report(std::string_view source, const Diagnostics& diagnostics,
+                         CharLength length);
+
 // "keltrop: error: " and the message, for usage and file errors.
 std::string failure_report(std::string_view message);
 

@@ -210,18 +210,9 @@ Number decimal_floating(std::string_view s, Value& value) {
 
 bool type_value(std::string_view text, Value& value, std::string& error) {
     value = Value();
-    if (!text.empty() && text[0] == '"') {
-        const std::size_t last = text.rfind('"');
-        if (last == 0) {
-            error = "missing closing double quote";
-            return false;
-        }
-        if (last != text.size() - 1) {
-            error = "unexpected text after the closing double quote";
-            return false;
-        }
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         value.kind = ValueKind::String;
-        value.text = text.substr(1, last - 1);
+        value.text = text.substr(1, text.size() - 2);
     } else if (text.empty() ||
                !(is_digit(text[0]) || text[0] == '+' || text[0] == '-' || text[0] == '.' ||
                  text[0] == 't' || text[0] == 'T' || text[0] == 'f' || text[0] == 'F')) {
@@ -252,12 +243,19 @@ bool type_value(std::string_view text, Value& value, std::string& error) {
             value.text = text;
         }
     }
-    if (value.kind == ValueKind::String && value.text.size() > max_string_length) {
-        error = "string value is " + std::to_string(value.text.size()) +
+    return value.kind != ValueKind::String || string_value(value.text, value, error);
+}
+
+bool string_value(std::string_view text, Value& value, std::string& error) {
+    if (text.size() > max_string_length) {
+        error = "string value is " + std::to_string(text.size()) +
                 " bytes long; C++ compilers need to accept only " +
-                std::to_string(max_string_length);
+                std::to_string(max_string_length) + "; shorten it";
         return false;
     }
+    value = Value();
+    value.kind = ValueKind::String;
+    value.text = text;
     return true;
 }
 

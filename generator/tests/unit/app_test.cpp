@@ -179,8 +179,8 @@ TEST_F(App, OldHeaderLongerShorterOrDifferentLate) {
     }
     const std::string changed_first = "[S0]\nfirst = 1\n" + big.substr(5);
     const std::vector<std::string> inputs = {
-        big,           big + "[Z]\nz = 1\n",  big,   "k = 1\n", big, big + "[S39]\nlast = 2\n",
-        changed_first, changed_first + "x\n", "x\n", big};
+        big,           big + "[Z]\nz = 1\n",   big,    "k = 1\n", big, big + "[S39]\nlast = 2\n",
+        changed_first, changed_first + "[x\n", "[x\n", big};
     std::string good;
     for (const std::string& input : inputs) {
         put("app.ini", input);
@@ -203,8 +203,10 @@ TEST_F(App, InputErrorsLeaveTheGoodHeader) {
     put("app.ini", "k = 1\nk = 2\n");
     const Outcome o = generate("app.ini");
     EXPECT_EQ(o.status, exit_input_errors);
-    EXPECT_EQ(o.report, "app.ini: 1 error, app.h not written\n"
-                        "app.ini:2: error: duplicate key \"k\" (first given at line 1)\n");
+    EXPECT_EQ(o.report,
+              "app.ini: 1 error, app.h not written\n"
+              "app.ini:2: error: duplicate key \"k\" (first given at line 1); remove one, or "
+              "use --duplicates=first|last\n");
     EXPECT_EQ(get("app.h"), good);
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
 }
@@ -428,13 +430,24 @@ TEST_F(App, LongPathIsCutInTheMiddle) {
     EXPECT_NE(o.report.find("..."), std::string::npos);
 }
 
+TEST_F(App, DuplicatesNotedAfterTheVerdict) {
+    put("app.ini", "k = 1\nk = 2\n");
+    const Outcome o = run({"--duplicates=last", path("app.ini")});
+    EXPECT_EQ(o.status, exit_ok);
+    EXPECT_EQ(o.report, "app.ini -> app.h: 0 sections, 1 constant\n"
+                        "app.ini:1: note: duplicate key \"k\" dropped (given again at line 2)\n");
+    EXPECT_NE(get("app.h").find("static const int k = 2;"), std::string::npos);
+    EXPECT_EQ(run({path("app.ini")}).status, exit_input_errors);
+}
+
 TEST_F(App, HelpVersionUsage) {
     EXPECT_EQ(run({"--version"}).report, "keltrop " KELTROP_VERSION "\n");
     EXPECT_EQ(run({"--help"}).status, exit_ok);
     const Outcome o = run({"-v"});
     EXPECT_EQ(o.status, exit_failure);
     EXPECT_EQ(o.report, "keltrop: error: unknown option \"-v\"\n"
-                        "usage: keltrop [--] SETTINGS (keltrop --help for more)\n");
+                        "usage: keltrop [--duplicates=first|last] [--] SETTINGS (keltrop --help "
+                        "for more)\n");
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace keltrop {
 namespace {
+
+using namespace std::string_view_literals;
 
 // What stands between "namespace t {\n\n" and "\n}  // namespace t".
 std::string body(const std::string& header) {
@@ -21,7 +24,7 @@ std::string body(const std::string& header) {
     return header.substr(start + open.size(), end - start - open.size());
 }
 
-std::string errors_of(const std::string& input) {
+std::string errors_of(std::string_view input) {
     const Generated g = generate(input, "t.ini");
     return g.errors.empty() ? "<no errors>"
                             : error_report("t.ini", "t.h", g.errors, utf8_char_length);
@@ -29,8 +32,8 @@ std::string errors_of(const std::string& input) {
 
 struct Case {
     const char* name;
-    const char* input;
-    const char* expected; // the header's body
+    std::string_view input; // may hold NUL bytes (UTF-16)
+    const char* expected;   // the header's body, or the report
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -94,6 +97,55 @@ const Case accepted[] = {
     {"between the first and the last quote", "a = \"say \"hi\"\"\nb = x \"y\"\n",
      "static const char* const a = \"say \\\"hi\\\"\";\n"
      "static const char* const b = \"x \\\"y\\\"\";\n"},
+    {"quotes kept unless at both ends",
+     "a = \"\xE3\x82\xB9\" \xE3\x82\x92\nb = \"abc\nc = \"\nd = \"a\" # note\ne = \"640\nf = "
+     "\"\"x\"\"\n",
+     "static const char* const a = \"\\\"\\343\\202\\271\\\" \\343\\202\\222\";\n"
+     "static const char* const b = \"\\\"abc\";\nstatic const char* const c = \"\\\"\";\n"
+     "static const char* const d = \"\\\"a\\\" # note\";\n"
+     "static const char* const e = \"\\\"640\";\nstatic const char* const f = \"\\\"x\\\"\";\n"},
+    {"':' separates like '=', whichever comes first",
+     "a: 1\nb : x = y\nurl = http://x\nt = 12:30\nq = \"a:b\"\nc:\n",
+     "static const int a = 1;\nstatic const char* const b = \"x = y\";\n"
+     "static const char* const url = \"http://x\";\nstatic const char* const t = \"12:30\";\n"
+     "static const char* const q = \"a:b\";\nstatic const char* const c = \"\";\n"},
+    {"keys without a value are true", "skip-networking\n[mysqld]\n  quick \nlog bin\n",
+     "static const bool skip_networking = true;\nnamespace mysqld {\n"
+     "    static const bool quick = true;\n    static const bool log_bin = true;\n"
+     "}  // namespace mysqld\n"},
+    {"continuation lines", "a = one\n  two\n\tthree\nb = 2\n",
+     "static const char* const a = \"one\\012two\\012three\";\nstatic const int b = 2;\n"},
+    {"continuation of an empty value", "deps =\n    x>=1\n    y\n",
+     "static const char* const deps = \"\\012x>=1\\012y\";\n"},
+    {"continued values are strings, quotes and all", "n = 1\n  2\nq = \"a\"\n  \"b\"\n",
+     "static const char* const n = \"1\\0122\";\n"
+     "static const char* const q = \"\\\"a\\\"\\012\\\"b\\\"\";\n"},
+    {"blank lines inside a value kept, after it dropped",
+     "a = 1\n  x\n\n \n  y\n\n\nb = 2\nc = 3\n  z\n\n",
+     "static const char* const a = \"1\\012x\\012\\012\\012y\";\nstatic const int b = 2;\n"
+     "static const char* const c = \"3\\012z\";\n"},
+    {"a continuation after a comment", "a = 1\n; note\n  # indented note\n  x\n",
+     "static const char* const a = \"1\\012x\";\n"},
+    {"a continuation of the last line", "a = 1\n  x = [y]",
+     "static const char* const a = \"1\\012x = [y]\";\n"},
+    {"continuation is deeper than the key line, not the line before",
+     "  a = 1\n      x\n   y\n  b = 2\n",
+     "static const char* const a = \"1\\012x\\012y\";\nstatic const int b = 2;\n"},
+    {"keys indented alike are keys", "[s]\n    a = 1\n    b = 2\n\tc = 3\n",
+     "namespace s {\n    static const int a = 1;\n    static const int b = 2;\n"
+     "    static const int c = 3;\n}  // namespace s\n"},
+    {"no continuation after a bare key or a section", "flag\n  b = 2\n[s]\n  c = 3\n",
+     "static const bool flag = true;\nstatic const int b = 2;\nnamespace s {\n"
+     "    static const int c = 3;\n}  // namespace s\n"},
+    {"comments after a section line", "[a] ; c\nk = 1\n[b]# x ]\n[c]\t;\n",
+     "namespace a {\n    static const int k = 1;\n}  // namespace a\nnamespace b {\n"
+     "}  // namespace b\nnamespace c {\n}  // namespace c\n"},
+    {"dots at either end of a section name do not nest",
+     "[.ShellClassInfo]\nk = 1\n[.x]\n[y.]\n[.a.b.]\n[..]\n",
+     "namespace x_ShellClassInfo {\n    static const int k = 1;\n}  // namespace x_ShellClassInfo\n"
+     "namespace _x {\n}  // namespace _x\nnamespace y_ {\n}  // namespace y_\n"
+     "namespace _a {\n    namespace b_ {\n    }  // namespace b_\n}  // namespace _a\n"
+     "namespace _ {\n}  // namespace _\n"},
     {"backslashes stay bytes", "p = C:\\dir\\n\n",
      "static const char* const p = \"C:\\\\dir\\\\n\";\n"},
     {"no trigraphs",
@@ -137,6 +189,12 @@ const Case accepted[] = {
      "static const int class_ = 1;\nstatic const int and_ = 2;\nstatic const int NULL_ = 3;\n"
      "static const int linux_ = 4;\nstatic const int _1st = 5;\nstatic const int x_Cap = 6;\n"
      "static const int a_b = 7;\n"},
+    {"macros of the standard headers avoided",
+     "SEEK_SET = 1\nINT_MAX = 2\nM_PI = 3\nsi_pid = 4\nEDOM = 5\nWEOF = 6\nSEEK_SETS = 7\n",
+     "static const int SEEK_SET_ = 1;\nstatic const int INT_MAX_ = 2;\nstatic const int M_PI_ = "
+     "3;\n"
+     "static const int si_pid_ = 4;\nstatic const int EDOM_ = 5;\nstatic const int WEOF_ = 6;\n"
+     "static const int SEEK_SETS = 7;\n"},
     {"keyword section", "[namespace]\nk = 1\n",
      "namespace namespace_ {\n    static const int k = 1;\n}  // namespace namespace_\n"},
     {"CRLF, CR and a last line without ending", "a = 1\r\nb = 2\rc = 3",
@@ -147,6 +205,12 @@ const Case accepted[] = {
      "static const int a = 1;\n"},
     {"BOM only at the start", "a = \xEF\xBB\xBF\n",
      "static const char* const a = \"\\357\\273\\277\";\n"},
+    {"UTF-16 little-endian", "\xFF\xFE[\0s\0]\0\r\0\n\0a\0=\0\xE9\0\x2D\x8A\r\0b\0=\0\x31\0"sv,
+     "namespace s {\n    static const char* const a = \"\\303\\251\\350\\250\\255\";\n"
+     "    static const int b = 1;\n}  // namespace s\n"},
+    {"UTF-16 big-endian, a pair of surrogates", "\xFE\xFF\0a\0=\xD8\x3D\xDE\x00\0\n"sv,
+     "static const char* const a = \"\\360\\237\\230\\200\";\n"},
+    {"UTF-16 byte order mark alone", "\xFF\xFE"sv, ""},
 };
 
 class Accepted : public ::testing::TestWithParam<Case> {};
@@ -172,55 +236,86 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
 INSTANTIATE_TEST_SUITE_P(Dialect, Accepted, ::testing::ValuesIn(accepted), case_name);
 
 const Case rejected[] = {
-    {"no '='", "a = 1\nnot a pair\n",
-     "t.ini: 1 error, t.h not written\n"
-     "t.ini:2: error: expected \"key = value\", \"[section]\" or a comment\n"},
+    {"directives", "a = 1\n!include /etc/x.cnf\n  !includedir C:\\conf.d\n",
+     "t.ini: 2 errors, t.h not written\n"
+     "t.ini:2: error: \"!include\" directives are not supported\n"
+     "t.ini:3: error: \"!includedir\" directives are not supported\n"},
     {"missing ']'", "[Window\n",
      "t.ini: 1 error, t.h not written\n"
      "t.ini:1: error: missing \"]\" at the end of the section name\n"},
-    {"text after ']'", "\n[Window] ; main\n",
-     "t.ini: 1 error, t.h not written\nt.ini:2: error: unexpected text after \"]\"\n"},
+    {"text after ']'", "\n[Window] main\n",
+     "t.ini: 1 error, t.h not written\nt.ini:2: error: unexpected text after \"]\"; only a \";\" "
+     "or \"#\" comment may follow it\n"},
     {"empty section name", "[ ]\n",
      "t.ini: 1 error, t.h not written\nt.ini:1: error: empty section name\n"},
-    {"empty part", "[a..b]\n[.c]\n[d.]\n",
-     "t.ini: 3 errors, t.h not written\n"
-     "t.ini:1: error: empty part in section name \"a..b\"\n"
-     "t.ini:2: error: empty part in section name \".c\"\n"
-     "t.ini:3: error: empty part in section name \"d.\"\n"},
-    {"empty key", " = 1\n",
-     "t.ini: 1 error, t.h not written\nt.ini:1: error: expected a key name before \"=\"\n"},
-    {"duplicate key", "a = 1\nb = 2\na = 3\n",
-     "t.ini: 1 error, t.h not written\n"
-     "t.ini:3: error: duplicate key \"a\" (first given at line 1)\n"},
+    {"empty part", "[a..b]\n[.c..d]\n",
+     "t.ini: 2 errors, t.h not written\n"
+     "t.ini:1: error: empty part between dots in section name \"a..b\"\n"
+     "t.ini:2: error: empty part between dots in section name \".c..d\"\n"},
+    {"empty key", " = 1\n: 2\n",
+     "t.ini: 2 errors, t.h not written\nt.ini:1: error: expected a key name before \"=\"\n"
+     "t.ini:2: error: expected a key name before \":\"\n"},
+    {"duplicate key", "a = 1\nb = 2\na: 3\nb\n",
+     "t.ini: 2 errors, t.h not written\n"
+     "t.ini:3: error: duplicate key \"a\" (first given at line 1); remove one, or use "
+     "--duplicates=first|last\n"
+     "t.ini:4: error: duplicate key \"b\" (first given at line 2); remove one, or use "
+     "--duplicates=first|last\n"},
     {"duplicate key across a merged section", "[S]\nk = 1\n[T]\n[S]\nk = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:5: error: duplicate key \"k\" (first given at line 2)\n"},
+     "t.ini:5: error: duplicate key \"k\" (first given at line 2); remove one, or use "
+     "--duplicates=first|last\n"},
+    {"a continued key given twice", "k = 1\n  2\n\nk = 3\n",
+     "t.ini: 1 error, t.h not written\n"
+     "t.ini:4: error: duplicate key \"k\" (first given at line 1); remove one, or use "
+     "--duplicates=first|last\n"},
     {"keys mapping to one identifier", "a-b = 1\na.b = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:2: error: key \"a.b\" and key \"a-b\" at line 1 both map to the identifier \"a_b\"\n"},
+     "t.ini:2: error: key \"a.b\" and key \"a-b\" at line 1 both become \"a_b\"; rename one\n"},
     {"keyword and its mapping", "class = 1\nclass_ = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:2: error: key \"class_\" and key \"class\" at line 1 both map to the identifier "
-     "\"class_\"\n"},
-    {"sections mapping to one identifier", "[a-b]\n[a_b]\n",
-     "t.ini: 1 error, t.h not written\n"
-     "t.ini:2: error: section \"a_b\" and section \"a-b\" at line 1 both map to the identifier "
-     "\"a_b\"\n"},
+     "t.ini:2: error: key \"class_\" and key \"class\" at line 1 both become \"class_\"; rename "
+     "one\n"},
+    {"sections mapping to one identifier", "[a-b]\n[a_b]\n[.x]\n[_x]\n",
+     "t.ini: 2 errors, t.h not written\n"
+     "t.ini:2: error: section \"a_b\" and section \"a-b\" at line 1 both become \"a_b\"; rename "
+     "one\n"
+     "t.ini:4: error: section \"_x\" and section \".x\" at line 3 both become \"_x\"; rename "
+     "one\n"},
     {"key and section of one name", "[W]\nMain = 1\n[W.Main]\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:3: error: section \"Main\" and key \"Main\" at line 2 both map to the identifier "
-     "\"Main\"\n"},
+     "t.ini:3: error: section \"Main\" and key \"Main\" at line 2 both become \"Main\"; rename "
+     "one\n"},
     {"section and key of one name", "[A.S]\n[A]\nS = 1\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:3: error: key \"S\" and section \"S\" at line 1 both map to the identifier \"S\"\n"},
-    {"non-ASCII key", "caf\xC3\xA9 = 1\n",
+     "t.ini:3: error: key \"S\" and section \"S\" at line 1 both become \"S\"; rename one\n"},
+    {"a tab in a name is shown as such", "a\tb = 1\na b = 2\n",
      "t.ini: 1 error, t.h not written\n"
+     "t.ini:2: error: key \"a b\" and key \"a\\tb\" at line 1 both become \"a_b\"; rename one\n"},
+    {"non-ASCII key", "caf\xC3\xA9 = 1\n\xE3\x81\x93\xE3\x82\x8C\n",
+     "t.ini: 2 errors, t.h not written\n"
      "t.ini:1: error: key name \"caf\xC3\xA9\" has non-ASCII bytes; use ASCII letters, digits "
-     "and \"_\"\n"},
+     "and \"_\"\n"
+     "t.ini:2: error: key without a value \"\xE3\x81\x93\xE3\x82\x8C\" has non-ASCII bytes; use "
+     "ASCII letters, digits and \"_\", or make the line a comment\n"},
     {"non-ASCII section", "[\x95\x5C]\nk = 1\nk = 2\n",
      "t.ini: 1 error, t.h not written\n"
      "t.ini:1: error: section name \"\x95\x5C\" has non-ASCII bytes; use ASCII letters, digits "
      "and \"_\"\n"},
+    {"long non-ASCII names are cut between characters",
+     "\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD"
+     "\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD = 1\n"
+     "[\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8"
+     "\x90\xDD\x92\xE8\x90\xDD\x92\xE8"
+     "a\x90\xDD\x92\xE8\x90\xDD]\n",
+     "t.ini: 2 errors, t.h not written\n"
+     "t.ini:1: error: key name \"\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD"
+     "\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD...\" has non-ASCII bytes; use "
+     "ASCII letters, digits and \"_\"\n"
+     "t.ini:2: error: section name \"\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD"
+     "\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8"
+     "a...\" has non-ASCII bytes; use "
+     "ASCII letters, digits and \"_\"\n"},
     {"integer out of range",
      "a = 18446744073709551616\nb = -9223372036854775809\n"
      "c = 0x10000000000000000\n",
@@ -239,20 +334,22 @@ const Case rejected[] = {
      "to make it a string\n"
      "t.ini:3: error: number \"1e-400\" is out of the range of double; put it in double quotes "
      "to make it a string\n"},
-    {"unclosed quote", "a = \"open\n",
-     "t.ini: 1 error, t.h not written\nt.ini:1: error: missing closing double quote\n"},
-    {"text after the closing quote", "a = \"x\" y\n",
+    {"UTF-16 with an odd number of bytes", "\xFF\xFEk\0=\0\x31\0\n\0x"sv,
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:1: error: unexpected text after the closing double quote\n"},
-    {"UTF-16",
-     "\xFF\xFE"
-     "a\0",
+     "t.ini:2: error: the UTF-16 text has an odd number of bytes; its last byte is left over\n"},
+    {"UTF-16 odd by one byte on the first line", "\xFF\xFE\n"sv,
      "t.ini: 1 error, t.h not written\n"
-     "t.ini: error: the file is UTF-16 text; save it as UTF-8 or in the "
-     "system code page\n"},
+     "t.ini:1: error: the UTF-16 text has an odd number of bytes; its last byte is left over\n"},
+    {"UTF-16 unpaired surrogates, in line order with other errors",
+     "\xFF\xFE[\0\r\0\n\0a\0=\0\x00\xD8\r\0\n\0[\0\n\0b\0=\0\x00\xDC\x31\0"sv,
+     "t.ini: 4 errors, t.h not written\n"
+     "t.ini:1: error: missing \"]\" at the end of the section name\n"
+     "t.ini:2: error: unpaired surrogate U+D800 in the UTF-16 text; is the file damaged?\n"
+     "t.ini:3: error: missing \"]\" at the end of the section name\n"
+     "t.ini:4: error: unpaired surrogate U+DC00 in the UTF-16 text; is the file damaged?\n"},
     {"keys of a broken section are not checked further", "[a..b]\nk = 1\nk = 2\nz = 1e999\n",
      "t.ini: 2 errors, t.h not written\n"
-     "t.ini:1: error: empty part in section name \"a..b\"\n"
+     "t.ini:1: error: empty part between dots in section name \"a..b\"\n"
      "t.ini:4: error: number \"1e999\" is out of the range of double; put it in double quotes to "
      "make it a string\n"},
     {"long names are cut in messages",
@@ -260,7 +357,7 @@ const Case rejected[] = {
      "abcdefghijklmnopqrstuvwxyz0123456789 = 2\n",
      "t.ini: 1 error, t.h not written\n"
      "t.ini:2: error: duplicate key \"abcdefghijklmnopqrstuvwxyz012345...\" (first given at line "
-     "1)\n"},
+     "1); remove one, or use --duplicates=first|last\n"},
 };
 
 class Rejected : public ::testing::TestWithParam<Case> {};
@@ -272,6 +369,99 @@ TEST_P(Rejected, Report) {
 
 INSTANTIATE_TEST_SUITE_P(Dialect, Rejected, ::testing::ValuesIn(rejected), case_name);
 
+struct DuplicatesCase {
+    const char* name;
+    Duplicates mode;
+    const char* input;
+    const char* body;
+    const char* notes;
+};
+
+const DuplicatesCase duplicates[] = {
+    {"first kept", Duplicates::First, "a = 1\nb = 2\na = 3\na: x\n",
+     "static const int a = 1;\nstatic const int b = 2;\n",
+     "t.ini:3: note: duplicate key \"a\" dropped (first given at line 1)\n"
+     "t.ini:4: note: duplicate key \"a\" dropped (first given at line 1)\n"},
+    {"last kept, where it stands", Duplicates::Last, "a = 1\nb = 2\na = 3\na: x\n",
+     "static const int b = 2;\nstatic const char* const a = \"x\";\n",
+     "t.ini:1: note: duplicate key \"a\" dropped (given again at line 3)\n"
+     "t.ini:3: note: duplicate key \"a\" dropped (given again at line 4)\n"},
+    {"last across a merged section", Duplicates::Last, "[S]\nk = 1\n[T]\nx\n[S]\nk = 2.5\n",
+     "namespace S {\n    static const double k = 2.5;\n}  // namespace S\n"
+     "namespace T {\n    static const bool x = true;\n}  // namespace T\n",
+     "t.ini:2: note: duplicate key \"k\" dropped (given again at line 6)\n"},
+    {"first of a continued value", Duplicates::First, "k =\n  1\n  2\nk = 3\n",
+     "static const char* const k = \"\\0121\\0122\";\n",
+     "t.ini:4: note: duplicate key \"k\" dropped (first given at line 1)\n"},
+    {"no duplicates, no notes", Duplicates::Last, "[A]\nk = 1\n[B]\nk = 2\n",
+     "namespace A {\n    static const int k = 1;\n}  // namespace A\n"
+     "namespace B {\n    static const int k = 2;\n}  // namespace B\n",
+     ""},
+};
+
+void PrintTo(const DuplicatesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Duplicate : public ::testing::TestWithParam<DuplicatesCase> {};
+
+TEST_P(Duplicate, KeepsOneAndNotesTheOthers) {
+    const DuplicatesCase& c = GetParam();
+    ParseOptions options;
+    options.duplicates = c.mode;
+    const Generated g = generate(c.input, "t.ini", options);
+    ASSERT_TRUE(g.errors.empty()) << error_report("t.ini", "t.h", g.errors, utf8_char_length);
+    EXPECT_EQ(body(g.writer->text()), c.body);
+    EXPECT_EQ(notes_report("t.ini", g.errors, utf8_char_length), c.notes);
+    std::size_t constants = 0;
+    for (std::size_t at = 0; (at = g.writer->text().find("static const", at)) != std::string::npos;
+         ++at) {
+        ++constants;
+    }
+    EXPECT_EQ(g.counts.constants, constants);
+}
+
+std::string duplicates_case_name(const ::testing::TestParamInfo<DuplicatesCase>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p != '\0'; ++p) {
+        name += (*p >= 'a' && *p <= 'z') ? *p : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialect, Duplicate, ::testing::ValuesIn(duplicates), duplicates_case_name);
+
+TEST(Duplicates, NamesThatOnlyMapAlikeStayErrors) {
+    for (const Duplicates mode : {Duplicates::First, Duplicates::Last}) {
+        ParseOptions options;
+        options.duplicates = mode;
+        const Generated g = generate("a-b = 1\na_b = 2\n[s]\nk = 1\n[s.k]\n", "t.ini", options);
+        EXPECT_EQ(error_report("t.ini", "t.h", g.errors, utf8_char_length),
+                  "t.ini: 2 errors, t.h not written\n"
+                  "t.ini:2: error: key \"a_b\" and key \"a-b\" at line 1 both become \"a_b\"; "
+                  "rename one\n"
+                  "t.ini:5: error: section \"k\" and key \"k\" at line 4 both become \"k\"; rename "
+                  "one\n");
+    }
+}
+
+TEST(Duplicates, TenNotesShownThenACount) {
+    ParseOptions options;
+    options.duplicates = Duplicates::First;
+    std::string input;
+    for (int i = 0; i < 13; ++i) {
+        input += "k = " + std::to_string(i) + "\n";
+    }
+    const Generated g = generate(input, "t.ini", options);
+    ASSERT_TRUE(g.errors.empty());
+    const std::string notes = notes_report("t.ini", g.errors, utf8_char_length);
+    EXPECT_EQ(notes.substr(0, notes.find('\n')),
+              "t.ini:2: note: duplicate key \"k\" dropped (first given at line 1)");
+    EXPECT_NE(notes.find("t.ini:11: note:"), std::string::npos);
+    EXPECT_EQ(notes.find("t.ini:12: note:"), std::string::npos);
+    EXPECT_EQ(notes.substr(notes.rfind('\n', notes.size() - 2) + 1), "and 2 more notes\n");
+}
+
 TEST(Errors, NulByte) {
     EXPECT_EQ(errors_of(std::string("a = 1\nb = x\0y\nc = 2\n", 19)),
               "t.ini: 1 error, t.h not written\n"
@@ -281,7 +471,7 @@ TEST(Errors, NulByte) {
 TEST(Errors, TenShownThenACount) {
     std::string input;
     for (int i = 0; i < 13; ++i) {
-        input += "bad\n";
+        input += "[bad\n";
     }
     const std::string report = errors_of(input);
     EXPECT_EQ(report.substr(0, report.find('\n')), "t.ini: 13 errors, t.h not written");
@@ -293,7 +483,7 @@ TEST(Errors, TenShownThenACount) {
 TEST(Errors, OneMoreIsSingular) {
     std::string input;
     for (int i = 0; i < 11; ++i) {
-        input += "bad\n";
+        input += "[bad\n";
     }
     const std::string report = errors_of(input);
     EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), "and 1 more error\n");

@@ -30,6 +30,20 @@ TEST(CommandLine, DoubleDashEndsOptions) {
     EXPECT_EQ(parse_command_line({"-"}).path, "-");
 }
 
+TEST(CommandLine, Duplicates) {
+    EXPECT_EQ(parse_command_line({"a.ini"}).options.duplicates, Duplicates::Error);
+    const Command first = parse_command_line({"--duplicates=first", "a.ini"});
+    EXPECT_EQ(first.kind, Command::Run);
+    EXPECT_EQ(first.options.duplicates, Duplicates::First);
+    EXPECT_EQ(parse_command_line({"--duplicates=last", "--", "a.ini"}).options.duplicates,
+              Duplicates::Last);
+    EXPECT_EQ(parse_command_line({"--", "--duplicates=last"}).path, "--duplicates=last");
+    EXPECT_EQ(parse_command_line({"--duplicates=all", "a.ini"}).error,
+              "--duplicates takes \"first\" or \"last\", not \"all\"");
+    EXPECT_EQ(parse_command_line({"--duplicates", "a.ini"}).error,
+              "unknown option \"--duplicates\"");
+}
+
 TEST(CommandLine, UsageErrors) {
     EXPECT_EQ(parse_command_line({}).kind, Command::Usage);
     EXPECT_EQ(parse_command_line({}).error, "no settings file given");

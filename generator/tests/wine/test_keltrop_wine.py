@@ -103,13 +103,14 @@ def test_errors_leave_the_old_header_and_no_temporary_file(wine, exe, tmp_path):
     ini.write_bytes(b"k = 1\n")
     assert run(wine, exe, ini, cwd=tmp_path).returncode == 0
     good = (tmp_path / "app.h").read_bytes()
-    ini.write_bytes(b"k = 1\nk = 2\nnot a line\n")
+    ini.write_bytes(b"k = 1\nk = 2\n!include other.ini\n")
     r = run(wine, exe, ini, cwd=tmp_path)
     assert r.returncode == 1
     assert lines(r.stdout) == [
         b"app.ini: 2 errors, app.h not written",
-        b'app.ini:2: error: duplicate key "k" (first given at line 1)',
-        b'app.ini:3: error: expected "key = value", "[section]" or a comment',
+        b'app.ini:2: error: duplicate key "k" (first given at line 1); remove one, or use '
+        b"--duplicates=first|last",
+        b'app.ini:3: error: "!include" directives are not supported',
     ]
     assert (tmp_path / "app.h").read_bytes() == good
     assert sorted(os.listdir(tmp_path)) == ["app.h", "app.ini"]
