@@ -294,7 +294,7 @@ def test_same_bytes_as_the_native_build(wine, exe, tmp_path):
 
 def test_report_stays_small_with_many_errors(wine, exe, tmp_path):
     ini = tmp_path / "bad.ini"
-    ini.write_bytes(b"".join(b"line %d without an equals sign\n" % i for i in range(5000)))
+    ini.write_bytes(b"".join(b"[section %d without its bracket\n" % i for i in range(5000)))
     r = run(wine, exe, ini, cwd=tmp_path)
     body = lines(r.stdout)
     assert body[0] == b"bad.ini: 5000 errors, bad.h not written"
