@@ -7,9 +7,13 @@
 
 namespace {
 
-const char kSignature[4] = {'T', 'P', 'F', '0'};
-const std::uint8_t kPrefixMask = 0xF0;
-const std::uint8_t kFlagChildPos = 0x02;
+const char Signature[4] = {'T', 'P', 'F', '0'};
+const std::uint8_t PrefixMask = 0xF0;
+
+bool IsIntegerType(TValueType t) {
+    return t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32 ||
+           t == TValueType::vaInt64;
+}
 
 std::string Hex2(unsigned v) {
     char buf[8];
@@ -22,62 +26,19 @@ bool FitsU32(std::uint64_t n) {
     return n <= 0xFFFFFFFFull;
 }
 
-// ---- x87 80-bit extended, by hand so that it works wherever long double is not that type.
-
-double DecodeExtended(const std::uint8_t* p) {
-    std::uint64_t mant = 0;
-    for (int i = 7; i >= 0; --i)
-        mant = (mant << 8) | p[i];
-    const unsigned se = p[8] | (unsigned(p[9]) << 8);
-    const bool neg = (se & 0x8000) != 0;
-    const int exp = int(se & 0x7FFF);
-    double v;
-    if (exp == 0x7FFF) {
-        v = (mant << 1) == 0 ? std::numeric_limits<double>::infinity()
-                             : std::numeric_limits<double>::quiet_NaN();
-    } else if (mant == 0) {
-        v = 0.0;
-    } else {
-        // Denormals have the same scale as exponent 1.
-        v = std::ldexp(double(mant), (exp == 0 ? 1 : exp) - 16383 - 63);
-    }
-    return neg ? -v : v;
-}
-
-void EncodeExtended(double v, std::uint8_t* p) {
-    std::uint64_t mant = 0;
-    unsigned se = std::signbit(v) ? 0x8000u : 0u;
-    if (std::isnan(v)) {
-        se |= 0x7FFF;
-        mant = 0xC000000000000000ull;
-    } else if (std::isinf(v)) {
-        se |= 0x7FFF;
-        mant = 0x8000000000000000ull;
-    } else if (v != 0) {
-        int e = 0;
-        const double m = std::frexp(std::fabs(v), &e); // [0.5, 1): exact in 64 bits
-        mant = std::uint64_t(std::ldexp(m, 64));
-        se |= unsigned(e - 1 + 16383);
-    }
-    for (int i = 0; i < 8; ++i)
-        p[i] = std::uint8_t(mant >> (8 * i));
-    p[8] = std::uint8_t(se);
-    p[9] = std::uint8_t(se >> 8);
-}
-
 // ---- Reader
 
 class Reader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : p_(data), size_(size) {}
+    Reader(const std::uint8_t* data, std::size_t size) : FData(data), FSize(size) {}
 
     TFormObject ReadRoot() {
-        if (size_ < sizeof kSignature || std::memcmp(p_, kSignature, sizeof kSignature) != 0)
+        if (FSize < sizeof Signature || std::memcmp(FData, Signature, sizeof Signature) != 0)
             throw EReadError("form stream: bad signature");
-        pos_ = sizeof kSignature;
+        FPos = sizeof Signature;
         TFormObject root = ReadComponent(0);
-        if (pos_ != size_)
-            Fail("trailing bytes after the root component", pos_);
+        if (FPos != FSize)
+            Fail("trailing bytes after the root component", FPos);
         return root;
     }
 
@@ -87,31 +48,31 @@ private:
     }
 
     void Need(std::size_t n, const char* what, std::size_t at) const {
-        if (n > size_ - pos_)
+        if (n > FSize - FPos)
             Fail(std::string("truncated ") + what, at);
     }
 
     void Enter(int& depth, std::size_t at) const {
-        if (++depth > kFormStreamMaxDepth)
-            Fail("nesting deeper than " + std::to_string(kFormStreamMaxDepth), at);
+        if (++depth > FormStreamMaxDepth)
+            Fail("nesting deeper than " + std::to_string(FormStreamMaxDepth), at);
     }
 
     std::uint8_t Byte(const char* what) {
-        Need(1, what, pos_);
-        return p_[pos_++];
+        Need(1, what, FPos);
+        return FData[FPos++];
     }
 
     std::uint8_t Peek(const char* what) const {
-        Need(1, what, pos_);
-        return p_[pos_];
+        Need(1, what, FPos);
+        return FData[FPos];
     }
 
     std::uint64_t Unsigned(int bytes, const char* what) {
-        Need(std::size_t(bytes), what, pos_);
+        Need(std::size_t(bytes), what, FPos);
         std::uint64_t v = 0;
         for (int i = bytes - 1; i >= 0; --i)
-            v = (v << 8) | p_[pos_ + std::size_t(i)];
-        pos_ += std::size_t(bytes);
+            v = (v << 8) | FData[FPos + std::size_t(i)];
+        FPos += std::size_t(bytes);
         return v;
     }
 
@@ -128,32 +89,27 @@ private:
 
     std::string Bytes(std::size_t n, const char* what, std::size_t at) {
         Need(n, what, at);
-        std::string s(reinterpret_cast<const char*>(p_ + pos_), n);
-        pos_ += n;
+        std::string s(reinterpret_cast<const char*>(FData + FPos), n);
+        FPos += n;
         return s;
     }
 
     std::string ShortString(const char* what) {
-        const std::size_t at = pos_;
+        const std::size_t at = FPos;
         const std::size_t n = Byte(what);
         return Bytes(n, what, at);
     }
 
     std::size_t Length32(const char* what, std::size_t unit) {
-        const std::size_t at = pos_;
+        const std::size_t at = FPos;
         const std::uint64_t n = Unsigned(4, what);
-        if (n > (size_ - pos_) / unit)
+        if (n > (FSize - FPos) / unit)
             Fail(std::string(what) + " length " + std::to_string(n) + " runs past the end", at);
         return std::size_t(n);
     }
 
-    static bool IsIntegerTag(std::uint8_t t) {
-        return t == std::uint8_t(TValueType::vaInt8) || t == std::uint8_t(TValueType::vaInt16) ||
-               t == std::uint8_t(TValueType::vaInt32) || t == std::uint8_t(TValueType::vaInt64);
-    }
-
     std::int64_t Integer(const char* what) {
-        const std::size_t at = pos_;
+        const std::size_t at = FPos;
         switch (TValueType(Byte(what))) {
         case TValueType::vaInt8:
             return Signed(1, what);
@@ -165,13 +121,13 @@ private:
             return Signed(8, what);
         default:
             Fail(std::string("expected an integer for ") + what + ", found value type " +
-                     Hex2(p_[at]),
+                     Hex2(FData[at]),
                  at);
         }
     }
 
     TFormValue Value(int depth) {
-        const std::size_t at = pos_;
+        const std::size_t at = FPos;
         TFormValue v;
         const std::uint8_t tag = Byte("value type");
         v.Type = TValueType(tag);
@@ -190,8 +146,8 @@ private:
             break;
         case TValueType::vaExtended:
             Need(10, "extended", at);
-            v.Float = DecodeExtended(p_ + pos_);
-            pos_ += 10;
+            v.Float = DecodeExtended80(FData + FPos);
+            FPos += 10;
             break;
         case TValueType::vaSingle: {
             const std::uint32_t bits = std::uint32_t(Unsigned(4, "single"));
@@ -244,19 +200,19 @@ private:
             Enter(depth, at);
             while (Peek("list") != std::uint8_t(TValueType::vaNull))
                 v.List.push_back(Value(depth));
-            ++pos_;
+            ++FPos;
             break;
         case TValueType::vaCollection:
             Enter(depth, at);
             while (Peek("collection") != std::uint8_t(TValueType::vaNull)) {
-                if (IsIntegerTag(p_[pos_]))
+                if (IsIntegerType(TValueType(FData[FPos])))
                     Integer("collection item order"); // the model keeps no order
-                const std::size_t itemAt = pos_;
+                const std::size_t itemAt = FPos;
                 if (Byte("collection item") != std::uint8_t(TValueType::vaList))
                     Fail("collection item does not start with a list", itemAt);
                 v.Collection.push_back(Properties(depth));
             }
-            ++pos_;
+            ++FPos;
             break;
         case TValueType::vaNull:
             // Unambiguous here, but a list could not hold it: refuse it everywhere.
@@ -271,25 +227,25 @@ private:
         std::vector<TFormProperty> props;
         while (Peek("property list") != std::uint8_t(TValueType::vaNull)) {
             TFormProperty prop;
-            prop.Offset = pos_;
+            prop.Offset = FPos;
             prop.Name = ShortString("property name");
             prop.Value = Value(depth);
             props.push_back(std::move(prop));
         }
-        ++pos_;
+        ++FPos;
         return props;
     }
 
     TFormObject ReadComponent(int depth) {
         TFormObject obj;
-        obj.Offset = pos_;
-        Enter(depth, pos_);
+        obj.Offset = FPos;
+        Enter(depth, FPos);
         const std::uint8_t first = Peek("component");
-        if ((first & kPrefixMask) == kPrefixMask) {
-            ++pos_;
+        if ((first & PrefixMask) == PrefixMask) {
+            ++FPos;
             obj.Flags = first & 0x0F;
-            if (obj.Flags & kFlagChildPos) {
-                const std::size_t at = pos_;
+            if (obj.Flags & ffChildPos) {
+                const std::size_t at = FPos;
                 const std::int64_t position = Integer("child position");
                 if (position < 0 || position > std::numeric_limits<int>::max())
                     Fail("child position " + std::to_string(position) + " out of range", at);
@@ -303,13 +259,13 @@ private:
         obj.Properties = Properties(depth);
         while (Peek("child list") != std::uint8_t(TValueType::vaNull))
             obj.Children.push_back(ReadComponent(depth));
-        ++pos_;
+        ++FPos;
         return obj;
     }
 
-    const std::uint8_t* p_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    const std::uint8_t* FData;
+    std::size_t FSize;
+    std::size_t FPos = 0;
 };
 
 // ---- Writer
@@ -323,9 +279,9 @@ public:
         if (obj.Flags > 0x0F)
             Fail("flags " + Hex2(obj.Flags) + " do not fit the prefix", obj.Name);
         // A class name of 240 bytes or more would read as a prefix byte: give it an empty prefix.
-        if (obj.Flags != 0 || obj.ClassName.size() >= kPrefixMask)
-            out.push_back(std::uint8_t(kPrefixMask | obj.Flags));
-        if (obj.Flags & kFlagChildPos) {
+        if (obj.Flags != 0 || obj.ClassName.size() >= PrefixMask)
+            out.push_back(std::uint8_t(PrefixMask | obj.Flags));
+        if (obj.Flags & ffChildPos) {
             if (obj.Position < 0)
                 Fail("child position flag without a position", obj.Name);
             Integer(obj.Position);
@@ -346,8 +302,8 @@ private:
     }
 
     static void Enter(int& depth, const std::string& where) {
-        if (++depth > kFormStreamMaxDepth)
-            Fail("nesting deeper than " + std::to_string(kFormStreamMaxDepth), where);
+        if (++depth > FormStreamMaxDepth)
+            Fail("nesting deeper than " + std::to_string(FormStreamMaxDepth), where);
     }
 
     void Tag(TValueType t) { out.push_back(std::uint8_t(t)); }
@@ -400,7 +356,7 @@ private:
         case TValueType::vaExtended: {
             Tag(v.Type);
             std::uint8_t b[10];
-            EncodeExtended(v.Float, b);
+            EncodeExtended80(v.Float, b);
             out.insert(out.end(), b, b + 10);
             break;
         }
@@ -508,14 +464,51 @@ private:
 
 } // namespace
 
-bool TFormValue::IsInteger() const {
-    return Type == TValueType::vaInt8 || Type == TValueType::vaInt16 ||
-           Type == TValueType::vaInt32 || Type == TValueType::vaInt64;
+// ---- x87 80-bit extended, by hand so that it works wherever long double is not that type.
+
+double DecodeExtended80(const std::uint8_t p[10]) {
+    std::uint64_t mant = 0;
+    for (int i = 7; i >= 0; --i)
+        mant = (mant << 8) | p[i];
+    const unsigned se = p[8] | (unsigned(p[9]) << 8);
+    const bool neg = (se & 0x8000) != 0;
+    const int exp = int(se & 0x7FFF);
+    double v;
+    if (exp == 0x7FFF) {
+        v = (mant << 1) == 0 ? std::numeric_limits<double>::infinity()
+                             : std::numeric_limits<double>::quiet_NaN();
+    } else if (mant == 0) {
+        v = 0.0;
+    } else {
+        // Denormals have the same scale as exponent 1.
+        v = std::ldexp(double(mant), (exp == 0 ? 1 : exp) - 16383 - 63);
+    }
+    return neg ? -v : v;
 }
 
-bool TFormValue::IsString() const {
-    return Type == TValueType::vaString || Type == TValueType::vaLString ||
-           Type == TValueType::vaWString || Type == TValueType::vaUTF8String;
+void EncodeExtended80(double v, std::uint8_t p[10]) {
+    std::uint64_t mant = 0;
+    unsigned se = std::signbit(v) ? 0x8000u : 0u;
+    if (std::isnan(v)) {
+        se |= 0x7FFF;
+        mant = 0xC000000000000000ull;
+    } else if (std::isinf(v)) {
+        se |= 0x7FFF;
+        mant = 0x8000000000000000ull;
+    } else if (v != 0) {
+        int e = 0;
+        const double m = std::frexp(std::fabs(v), &e); // [0.5, 1): exact in 64 bits
+        mant = std::uint64_t(std::ldexp(m, 64));
+        se |= unsigned(e - 1 + 16383);
+    }
+    for (int i = 0; i < 8; ++i)
+        p[i] = std::uint8_t(mant >> (8 * i));
+    p[8] = std::uint8_t(se);
+    p[9] = std::uint8_t(se >> 8);
+}
+
+bool TFormValue::IsInteger() const {
+    return IsIntegerType(Type);
 }
 
 TFormObject ReadFormStream(const void* data, std::size_t size) {
@@ -526,15 +519,7 @@ TFormObject ReadFormStream(const void* data, std::size_t size) {
 
 std::vector<std::uint8_t> WriteFormStream(const TFormObject& root) {
     Writer w;
-    w.out.assign(kSignature, kSignature + sizeof kSignature);
+    w.out.assign(Signature, Signature + sizeof Signature);
     w.Component(root, 0);
     return std::move(w.out);
-}
-
-double DecodeExtended80(const std::uint8_t bytes[10]) {
-    return DecodeExtended(bytes);
-}
-
-void EncodeExtended80(double value, std::uint8_t bytes[10]) {
-    EncodeExtended(value, bytes);
 }

@@ -51,7 +51,6 @@ struct TFormValue {
     std::vector<std::vector<TFormProperty>> Collection;
 
     bool IsInteger() const;
-    bool IsString() const; // any of the string types, wide included
 };
 
 struct TFormProperty {
@@ -60,11 +59,16 @@ struct TFormProperty {
     std::size_t Offset = 0; // of the property's name in the stream, for messages
 };
 
+// Bits of TFormObject::Flags: how the text declared the component.
+constexpr std::uint8_t ffInherited = 0x01; // "inherited" instead of "object"
+constexpr std::uint8_t ffChildPos = 0x02;  // "[n]" after the class: Position holds n
+constexpr std::uint8_t ffInline = 0x04;    // "inline" instead of "object"
+
 struct TFormObject {
     std::string ClassName; // "TMemo"
     std::string Name;      // "Memo1"
     std::uint8_t Flags = 0;
-    int Position = -1; // child position when Flags has the child-position bit
+    int Position = -1; // child position when Flags has ffChildPos
     std::vector<TFormProperty> Properties;
     std::vector<TFormObject> Children;
     std::size_t Offset = 0;
@@ -72,7 +76,7 @@ struct TFormObject {
 
 // Components and lists nest at most this deep; the reader refuses deeper input so that crafted
 // streams cannot exhaust the stack, and the writer refuses to produce it.
-constexpr int kFormStreamMaxDepth = 64;
+constexpr int FormStreamMaxDepth = 64;
 
 // A tree that the binary format cannot represent (a name over 255 bytes, an empty set element, a
 // value of type vaNull, ...).

@@ -1,22 +1,10 @@
 #include "Image.h"
 #include "FormReader.h"
+#include "Picture.h"
 #include "Resample.h"
 
 #include <cstring>
 #include <numeric>
-
-namespace {
-std::uint32_t Le32(const std::string& s, size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
-}
-std::uint16_t Le16(const std::string& s, size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) |
-                                      static_cast<unsigned char>(s[at + 1]) << 8);
-}
-} // namespace
 
 TImage::TImage(TComponent* AOwner) : TWinControl(AOwner) {
     FParentColor = true;
@@ -55,26 +43,17 @@ void TImage::ReadProperty(const TFormProperty& prop, TFormReader& reader) {
 }
 
 void TImage::LoadPicture(const std::string& data) {
-    // A short string naming the picture's class, then the picture's own stream.
-    if (data.empty() || static_cast<unsigned char>(data[0]) + 1u > data.size())
-        throw Exception("picture data without a class name");
-    const std::string cls = data.substr(1, static_cast<unsigned char>(data[0]));
-    const std::string rest = data.substr(1 + cls.size());
-    if (cls == "TBitmap") {
-        if (rest.size() < 4 || Le32(rest, 0) != rest.size() - 4)
-            throw Exception("bitmap size does not match its data");
-        LoadBitmap(rest.substr(4));
-    } else if (cls == "TIcon") {
-        LoadIcon(rest);
-    } else {
-        throw Exception("unsupported picture class " + cls);
-    }
+    const TPictureFile picture = ReadPictureData(data);
+    if (picture.Kind == TPictureKind::Bitmap)
+        LoadBitmap(picture.Bytes);
+    else
+        LoadIcon(picture.Bytes);
 }
 
 void TImage::LoadBitmap(const std::string& bmp) {
     if (bmp.size() < 14 + sizeof(BITMAPINFOHEADER) || bmp[0] != 'B' || bmp[1] != 'M')
         throw Exception("not a BMP file");
-    const std::uint32_t bitsAt = Le32(bmp, 10);
+    const std::uint32_t bitsAt = ReadLe32(bmp, 10);
     BITMAPINFOHEADER header;
     std::memcpy(&header, bmp.data() + 14, sizeof header);
     const int width = header.biWidth;
@@ -103,10 +82,10 @@ void TImage::LoadBitmap(const std::string& bmp) {
 
 void TImage::LoadIcon(const std::string& ico) {
     // ICONDIR (6 bytes) and the first ICONDIRENTRY (16 bytes).
-    if (ico.size() < 22 || Le16(ico, 0) != 0 || Le16(ico, 2) != 1 || Le16(ico, 4) == 0)
+    if (ico.size() < 22 || ReadLe16(ico, 0) != 0 || ReadLe16(ico, 2) != 1 || ReadLe16(ico, 4) == 0)
         throw Exception("not an icon file");
-    const std::uint32_t size = Le32(ico, 6 + 8);
-    const std::uint32_t offset = Le32(ico, 6 + 12);
+    const std::uint32_t size = ReadLe32(ico, 6 + 8);
+    const std::uint32_t offset = ReadLe32(ico, 6 + 12);
     if (offset > ico.size() || size > ico.size() - offset || size < sizeof(BITMAPINFOHEADER))
         throw Exception("icon data is truncated");
     const int width = static_cast<unsigned char>(ico[6]) ? static_cast<unsigned char>(ico[6]) : 256;

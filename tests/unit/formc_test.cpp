@@ -1,4 +1,4 @@
-#include "FormText.h"
+#include "Formc.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSourceDir = KELTROP_SOURCE_DIR;
+const std::string SourceDir = KELTROP_SOURCE_DIR;
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -69,11 +69,11 @@ std::u16string AsWide(const TFormValue& v) {
 
 // The form description as the build compiles it, pictures included, read back from its bytes.
 TFormObject CompiledMainForm() {
-    TFormObject form = ParseFormText(Slurp(kSourceDir + "/src/Unitselect.dfm"), "Unitselect.dfm");
+    TFormObject form = ParseFormText(Slurp(SourceDir + "/src/Unitselect.dfm"), "Unitselect.dfm");
     SetPicture(form, "Image1",
-               MakePictureData(TPictureKind::Bitmap, Slurp(kSourceDir + "/res/logo.bmp")));
+               WritePictureData(TPictureKind::Bitmap, Slurp(SourceDir + "/res/logo.bmp")));
     SetPicture(form, "Image2",
-               MakePictureData(TPictureKind::Icon, Slurp(kSourceDir + "/res/keltrop.ico")));
+               WritePictureData(TPictureKind::Icon, Slurp(SourceDir + "/res/keltrop.ico")));
     const std::vector<std::uint8_t> bytes = WriteFormStream(form);
     return ReadFormStream(bytes.data(), bytes.size());
 }
@@ -159,7 +159,7 @@ TEST(MainForm, ArtworkHasTheExpectedFormat) {
             v = v << 8 | std::uint8_t(b.at(at + std::size_t(i)));
         return v;
     };
-    const std::string bmp = Slurp(kSourceDir + "/res/logo.bmp");
+    const std::string bmp = Slurp(SourceDir + "/res/logo.bmp");
     ASSERT_GE(bmp.size(), 54u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     EXPECT_EQ(le(bmp, 2, 4), bmp.size());
@@ -170,7 +170,7 @@ TEST(MainForm, ArtworkHasTheExpectedFormat) {
     EXPECT_EQ(le(bmp, 28, 2), 8u);                    // bits per pixel
     EXPECT_EQ(bmp.size(), 14u + 40 + 1024 + 88 * 31); // rows of 88 bytes need no padding
 
-    const std::string ico = Slurp(kSourceDir + "/res/keltrop.ico");
+    const std::string ico = Slurp(SourceDir + "/res/keltrop.ico");
     ASSERT_GE(ico.size(), 22u + 40);
     EXPECT_EQ(le(ico, 0, 4), 0x00010000u); // reserved 0, type 1 (icon)
     EXPECT_EQ(le(ico, 4, 2), 1u);          // one image
@@ -334,14 +334,14 @@ std::string TinyIco() {
 
 TEST(FormcPicture, PayloadLayout) {
     const std::string bmp = TinyBmp();
-    EXPECT_EQ(MakePictureData(TPictureKind::Bitmap, bmp),
+    EXPECT_EQ(WritePictureData(TPictureKind::Bitmap, bmp),
               std::string("\x07TBitmap\x1A\0\0\0", 12) + bmp);
     const std::string ico = TinyIco();
-    EXPECT_EQ(MakePictureData(TPictureKind::Icon, ico), "\x05TIcon" + ico);
+    EXPECT_EQ(WritePictureData(TPictureKind::Icon, ico), "\x05TIcon" + ico);
 
-    EXPECT_THROW(MakePictureData(TPictureKind::Bitmap, ico), Exception);
-    EXPECT_THROW(MakePictureData(TPictureKind::Icon, bmp), Exception);
-    EXPECT_THROW(MakePictureData(TPictureKind::Icon, std::string("\0\0\1\0\2\0", 6)), Exception);
+    EXPECT_THROW(WritePictureData(TPictureKind::Bitmap, ico), Exception);
+    EXPECT_THROW(WritePictureData(TPictureKind::Icon, bmp), Exception);
+    EXPECT_THROW(WritePictureData(TPictureKind::Icon, std::string("\0\0\1\0\2\0", 6)), Exception);
     EXPECT_EQ(PictureKindForFile("res/LOGO.BMP"), TPictureKind::Bitmap);
     EXPECT_EQ(PictureKindForFile("a.ico"), TPictureKind::Icon);
     EXPECT_THROW(PictureKindForFile("a.png"), Exception);
@@ -385,9 +385,9 @@ TEST_F(FormcProgram, CompilesWithBothKindsOfPicture) {
     const std::string out = Slurp(dir / "out.bin");
     const TFormObject o = ReadFormStream(out.data(), out.size());
     EXPECT_EQ(o.Children.at(0).Properties.at(0).Value.Bytes,
-              MakePictureData(TPictureKind::Bitmap, TinyBmp()));
+              WritePictureData(TPictureKind::Bitmap, TinyBmp()));
     EXPECT_EQ(o.Children.at(1).Properties.at(0).Value.Bytes,
-              MakePictureData(TPictureKind::Icon, TinyIco()));
+              WritePictureData(TPictureKind::Icon, TinyIco()));
     EXPECT_FALSE(fs::exists(dir / "out.bin.tmp"));
 }
 

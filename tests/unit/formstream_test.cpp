@@ -409,8 +409,8 @@ TEST(FormStreamReader, RejectsMalformedStreams) {
          "expected an integer for child position"},
         {"collection item without list", Stream({1, 'P', 14, 2, 1, 9, 0, 0, 0}),
          "collection item does not start with a list"},
-        {"components too deep", Nested(kFormStreamMaxDepth + 1), "nesting deeper than 64"},
-        {"lists too deep", NestedLists(kFormStreamMaxDepth + 1), "nesting deeper than 64"},
+        {"components too deep", Nested(FormStreamMaxDepth + 1), "nesting deeper than 64"},
+        {"lists too deep", NestedLists(FormStreamMaxDepth + 1), "nesting deeper than 64"},
         {"deep enough to exhaust a stack", Nested(100000), "nesting deeper than 64"},
     };
     for (const Case& c : cases) {
@@ -419,7 +419,7 @@ TEST(FormStreamReader, RejectsMalformedStreams) {
     }
     // The limit itself is still accepted: the root plus 63 lists.
     TFormValue deepest = Int(1);
-    for (int i = 0; i < kFormStreamMaxDepth - 1; ++i)
+    for (int i = 0; i < FormStreamMaxDepth - 1; ++i)
         deepest = List({deepest});
     EXPECT_NO_THROW(RoundTrip(Obj("T", "", {Prop("L", deepest)})));
     EXPECT_THROW(ReadFormStream(nullptr, 0), EReadError);
@@ -429,7 +429,7 @@ TEST(FormStreamReader, RejectsMalformedStreams) {
 
 TEST(FormStreamWriter, RefusesUnrepresentableTrees) {
     TFormObject deep = Obj("T", "Leaf");
-    for (int i = 0; i < kFormStreamMaxDepth; ++i)
+    for (int i = 0; i < FormStreamMaxDepth; ++i)
         deep = Obj("T", "", {}, {deep});
     TFormObject badFlags = Obj("T", "X");
     badFlags.Flags = 0x12;

@@ -47,36 +47,39 @@ struct Where {
 
 class Parser {
 public:
-    Parser(const std::string& text, const std::string& fileName) : s_(text), file_(fileName) {}
+    Parser(const std::string& text, const std::string& fileName)
+        : FText(text), FFileName(fileName) {}
 
     TFormObject File() {
         Skip();
         TFormObject root = Object(0);
         Skip();
-        if (pos_ < s_.size())
+        if (FPos < FText.size())
             Fail(Here(), "text after the root component's 'end'");
         return root;
     }
 
 private:
     [[noreturn]] void Fail(Where at, const std::string& msg) const {
-        throw EFormTextError(file_ + ":" + std::to_string(at.Line) + ":" + std::to_string(at.Col) +
-                             ": " + msg);
+        throw EFormTextError(FFileName + ":" + std::to_string(at.Line) + ":" +
+                             std::to_string(at.Col) + ": " + msg);
     }
 
-    Where Here() const { return where_; }
-    char Cur() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
-    char At(std::size_t ahead) const { return pos_ + ahead < s_.size() ? s_[pos_ + ahead] : '\0'; }
-    bool AtEnd() const { return pos_ >= s_.size(); }
+    Where Here() const { return FWhere; }
+    char Cur() const { return FPos < FText.size() ? FText[FPos] : '\0'; }
+    char At(std::size_t ahead) const {
+        return FPos + ahead < FText.size() ? FText[FPos + ahead] : '\0';
+    }
+    bool AtEnd() const { return FPos >= FText.size(); }
 
     void Advance() {
-        if (s_[pos_] == '\n') {
-            ++where_.Line;
-            where_.Col = 1;
+        if (FText[FPos] == '\n') {
+            ++FWhere.Line;
+            FWhere.Col = 1;
         } else {
-            ++where_.Col;
+            ++FWhere.Col;
         }
-        ++pos_;
+        ++FPos;
     }
 
     void CheckAscii() const {
@@ -111,10 +114,10 @@ private:
             return buf;
         }
         if (IsIdentStart(c)) {
-            std::size_t e = pos_;
-            while (e < s_.size() && (IsIdentChar(s_[e]) || s_[e] == '.'))
+            std::size_t e = FPos;
+            while (e < FText.size() && (IsIdentChar(FText[e]) || FText[e] == '.'))
                 ++e;
-            return "'" + s_.substr(pos_, e - pos_) + "'";
+            return "'" + FText.substr(FPos, e - FPos) + "'";
         }
         return std::string("'") + c + "'";
     }
@@ -131,7 +134,7 @@ private:
         Skip();
         if (!IsIdentStart(Cur()))
             Fail(Here(), "expected " + what + ", found " + Describe());
-        const std::size_t start = pos_;
+        const std::size_t start = FPos;
         for (;;) {
             while (IsIdentChar(Cur()))
                 Advance();
@@ -143,16 +146,16 @@ private:
             }
             Advance();
         }
-        return s_.substr(start, pos_ - start);
+        return FText.substr(start, FPos - start);
     }
 
     bool PeekKeyword(const char* word) {
         Skip();
-        std::size_t e = pos_;
-        while (e < s_.size() && IsIdentChar(s_[e]))
+        std::size_t e = FPos;
+        while (e < FText.size() && IsIdentChar(FText[e]))
             ++e;
-        return e > pos_ && SameText(s_.substr(pos_, e - pos_), word) &&
-               (e == s_.size() || s_[e] != '.');
+        return e > FPos && SameText(FText.substr(FPos, e - FPos), word) &&
+               (e == FText.size() || FText[e] != '.');
     }
 
     bool PeekObjectKeyword() {
@@ -160,17 +163,17 @@ private:
     }
 
     TFormObject Object(int depth) {
-        if (++depth > kFormStreamMaxDepth)
-            Fail(Here(), "components nested deeper than " + std::to_string(kFormStreamMaxDepth));
+        if (++depth > FormStreamMaxDepth)
+            Fail(Here(), "components nested deeper than " + std::to_string(FormStreamMaxDepth));
         TFormObject obj;
         const Where start = Here();
         if (!PeekObjectKeyword())
             Fail(Here(), "expected 'object', found " + Describe());
         const std::string keyword = Ident(false, "'object'");
         if (SameText(keyword, "inherited"))
-            obj.Flags = 1;
+            obj.Flags = ffInherited;
         else if (SameText(keyword, "inline"))
-            obj.Flags = 4;
+            obj.Flags = ffInline;
 
         const Where nameAt = (Skip(), Here());
         std::string first = Ident(false, "a component name");
@@ -190,14 +193,14 @@ private:
             const TFormValue v = Number(false);
             if (!v.IsInteger() || v.Int < 0 || v.Int > 0x7FFFFFFF)
                 Fail(at, "child position must be a non-negative integer");
-            obj.Flags |= 2;
+            obj.Flags |= ffChildPos;
             obj.Position = int(v.Int);
             Expect(']', "after the child position");
         }
         if (obj.Name.size() > 255 || obj.ClassName.size() > 255)
             Fail(nameAt, "names are limited to 255 characters");
         if (!obj.Name.empty()) {
-            const auto seen = names_.emplace(obj.Name, nameAt);
+            const auto seen = FNames.emplace(obj.Name, nameAt);
             if (!seen.second)
                 Fail(nameAt, "duplicate component name '" + obj.Name + "' (first at line " +
                                  std::to_string(seen.first->second.Line) + ")");
@@ -280,8 +283,8 @@ private:
     }
 
     void Nest(int& depth, Where at) const {
-        if (++depth > kFormStreamMaxDepth)
-            Fail(at, "values nested deeper than " + std::to_string(kFormStreamMaxDepth));
+        if (++depth > FormStreamMaxDepth)
+            Fail(at, "values nested deeper than " + std::to_string(FormStreamMaxDepth));
     }
 
     TFormValue Number(bool allowFloat) {
@@ -312,7 +315,7 @@ private:
                 Fail(at, "integer out of range");
             v.Int = neg ? -bits : bits;
         } else {
-            const std::size_t start = pos_;
+            const std::size_t start = FPos;
             while (IsDigit(Cur()))
                 Advance();
             const bool isFloat = Cur() == '.' || Cur() == 'e' || Cur() == 'E';
@@ -321,8 +324,8 @@ private:
                     Fail(at, "expected an integer");
                 return Float(start, neg, at);
             }
-            for (std::size_t i = start; i < pos_; ++i) {
-                const std::uint64_t d = std::uint64_t(s_[i] - '0');
+            for (std::size_t i = start; i < FPos; ++i) {
+                const std::uint64_t d = std::uint64_t(FText[i] - '0');
                 if (mag > (limit - d) / 10)
                     Fail(at, "integer out of range");
                 mag = mag * 10 + d;
@@ -353,7 +356,7 @@ private:
                 Advance();
         }
         TFormValue v;
-        const auto r = std::from_chars(s_.data() + start, s_.data() + pos_, v.Float);
+        const auto r = std::from_chars(FText.data() + start, FText.data() + FPos, v.Float);
         if (r.ec != std::errc())
             Fail(at, "floating-point number out of range");
         if (neg)
@@ -567,11 +570,11 @@ private:
         }
     }
 
-    const std::string& s_;
-    const std::string& file_;
-    std::size_t pos_ = 0;
-    Where where_;
-    std::map<std::string, Where> names_;
+    const std::string& FText;
+    const std::string& FFileName;
+    std::size_t FPos = 0;
+    Where FWhere;
+    std::map<std::string, Where> FNames;
 };
 
 } // namespace

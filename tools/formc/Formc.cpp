@@ -1,4 +1,4 @@
-#include "FormText.h"
+#include "Formc.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,11 +19,6 @@ std::string Lower(std::string s) {
 
 bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-unsigned Le16(const std::string& b, std::size_t at) {
-    return unsigned(static_cast<unsigned char>(b[at])) |
-           unsigned(static_cast<unsigned char>(b[at + 1])) << 8;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -58,7 +53,7 @@ void WriteFileAtomically(const std::string& path, const std::vector<std::uint8_t
     }
 }
 
-const char kUsage[] = "usage: formc INPUT.dfm OUTPUT.bin [--picture Component=FILE]...";
+const char Usage[] = "usage: formc INPUT.dfm OUTPUT.bin [--picture Component=FILE]...";
 
 } // namespace
 
@@ -69,27 +64,6 @@ TPictureKind PictureKindForFile(const std::string& path) {
     if (EndsWith(lower, ".ico"))
         return TPictureKind::Icon;
     throw Exception("'" + path + "' is neither a .bmp nor an .ico file");
-}
-
-std::string MakePictureData(TPictureKind kind, const std::string& fileBytes) {
-    std::string data;
-    if (kind == TPictureKind::Bitmap) {
-        // File header (14 bytes) and at least the smallest info header (12).
-        if (fileBytes.size() < 26 || fileBytes.compare(0, 2, "BM") != 0)
-            throw Exception("not a BMP file");
-        if (std::uint64_t(fileBytes.size()) > 0xFFFFFFFFull)
-            throw Exception("bitmap larger than 4 GiB");
-        data = "\x07TBitmap";
-        const std::uint32_t n = std::uint32_t(fileBytes.size());
-        for (int i = 0; i < 4; ++i)
-            data.push_back(char(n >> (8 * i)));
-    } else {
-        if (fileBytes.size() < 6 || Le16(fileBytes, 0) != 0 || Le16(fileBytes, 2) != 1 ||
-            Le16(fileBytes, 4) == 0 || fileBytes.size() < 6 + 16 * std::size_t(Le16(fileBytes, 4)))
-            throw Exception("not an ICO file");
-        data = "\x05TIcon";
-    }
-    return data + fileBytes;
 }
 
 void SetPicture(TFormObject& root, const std::string& component, const std::string& data) {
@@ -126,7 +100,7 @@ int RunFormc(const std::vector<std::string>& args, std::ostream& err) {
             } else if (arg.compare(0, 10, "--picture=") == 0) {
                 option = arg.substr(10);
             } else if (arg.size() > 1 && arg[0] == '-') {
-                throw Exception("unknown option '" + arg + "'\n" + kUsage);
+                throw Exception("unknown option '" + arg + "'\n" + Usage);
             } else {
                 files.push_back(arg);
                 continue;
@@ -139,7 +113,7 @@ int RunFormc(const std::vector<std::string>& args, std::ostream& err) {
             pictures.emplace_back(option.substr(0, eq), option.substr(eq + 1));
         }
         if (files.size() != 2)
-            throw Exception(kUsage);
+            throw Exception(Usage);
     } catch (const Exception& e) {
         err << "formc: " << e.Message << "\n";
         return 1;
@@ -150,7 +124,7 @@ int RunFormc(const std::vector<std::string>& args, std::ostream& err) {
         for (const auto& [component, file] : pictures) {
             try {
                 SetPicture(root, component,
-                           MakePictureData(PictureKindForFile(file), ReadFile(file)));
+                           WritePictureData(PictureKindForFile(file), ReadFile(file)));
             } catch (const EFormTextError&) {
                 throw;
             } catch (const Exception& e) {

@@ -1,4 +1,4 @@
-#include "FormText.h"
+#include "Formc.h"
 
 #include <iostream>
 
