@@ -62,11 +62,16 @@ bool time_for_a_sample() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const keltrop::Generated g = keltrop::generate(input, "fuzz.ini");
+    // Each way of treating duplicates gets a third of the inputs, chosen by length so that an
+    // input always runs the same way.
+    keltrop::ParseOptions options;
+    options.duplicates = static_cast<keltrop::Duplicates>(size % 3);
+    const keltrop::Generated g = keltrop::generate(input, "fuzz.ini", options);
     const std::string report =
         g.errors.empty()
             ? keltrop::success_report("fuzz.ini", "fuzz.h", g.counts.sections, g.counts.constants,
-                                      false, keltrop::utf8_char_length)
+                                      false, keltrop::utf8_char_length) +
+                  keltrop::notes_report("fuzz.ini", g.errors, keltrop::utf8_char_length)
             : keltrop::error_report("fuzz.ini", "fuzz.h", g.errors, keltrop::utf8_char_length);
     if (report.size() > 3000 || report.find('\n') > 200) {
         fail("the report is too long or its verdict is not first", report);
@@ -81,14 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("the header is not pure ASCII", header);
         }
     }
-    if (keltrop::generate(input, "fuzz.ini").writer->text() != header) {
+    if (keltrop::generate(input, "fuzz.ini", options).writer->text() != header) {
         fail("a second run gives other bytes", header);
     }
     StringSink sink;
     keltrop::HeaderStream stream("fuzz.ini", "fuzz", sink);
     keltrop::ParseCounts counts;
     keltrop::Diagnostics errors;
-    keltrop::parse(input, stream, counts, errors);
+    keltrop::parse(input, stream, counts, errors, options);
     if (stream.finish() != stream.in_order() || (stream.in_order() && sink.text != header)) {
         fail("the streaming writer differs", sink.text);
     }

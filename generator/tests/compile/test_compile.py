@@ -36,11 +36,15 @@ def headers(tmp_path_factory):
     folder = tmp_path_factory.mktemp("headers")
     made = {}
     for name, text in SAMPLES.items():
-        (folder / f"{name}.ini").write_bytes(text)
-        r = subprocess.run([KELTROP, folder / f"{name}.ini"], capture_output=True)
+        (folder / name).write_bytes(text)
+        r = subprocess.run([KELTROP, folder / name], capture_output=True)
         assert r.returncode == 0, r.stdout
-        made[name] = folder / f"{name}.h"
+        made[name] = folder / f"{stem(name)}.h"
     return made
+
+
+def stem(name):
+    return name.rsplit(".", 1)[0]
 
 
 def declared(header):
@@ -80,7 +84,7 @@ def read_back_source(header):
 
 def expected(name):
     out = {}
-    for qualified, (kind, value) in constants(SAMPLES[name], name).items():
+    for qualified, (kind, value) in constants(SAMPLES[name], stem(name)).items():
         if kind == "char* const":
             value = value.split(b"\0")[0].hex()
         elif kind == "bool":
@@ -99,6 +103,57 @@ def parsed(stdout):
     return out
 
 
+def text(s, encoding="utf-8"):
+    return ("char* const", s.encode(encoding).hex())
+
+
+# A few constants of the realistic files spelled out, so that a fault shared by keltrop and the
+# reading above still shows.
+SPOT_CHECKS = {
+    "my.cnf": {
+        "my::client::port": ("int", 3306),
+        "my::mysqld::skip_external_locking": ("bool", 1),
+        "my::mysqld::skip_name_resolve": ("bool", 1),
+        "my::mysqld::key_buffer_size": text("16M"),
+        "my::mysqld::long_query_time": ("double", 0.5),
+        "my::mysqld::sql_mode": text("STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"),
+        "my::mysqldump::quote_names": ("bool", 1),
+    },
+    "setup.cfg": {
+        "setup::metadata::long_description": text("file: README.md"),
+        "setup::metadata::version": text("1.4.2"),
+        "setup::options::install_requires": text("\nrequests>=2.25\nclick==8.1.3"),
+        "setup::options::zip_safe": ("bool", 0),
+        "setup::options::entry_points::console_scripts":
+            text("\nexample = example.cli:main\nexample-admin = example.admin:run"),
+        "setup::flake8::exclude": text("\n.git,\nbuild,\n\ndist"),
+        "setup::flake8::max_line_length": ("int", 100),
+        "setup::tool_pytest::addopts": text("-ra -q"),
+    },
+    "desktop.ini": {
+        "desktop::x_ShellClassInfo::IconIndex": ("int", -235),
+        "desktop::x_ShellClassInfo::InfoTip": text("Documents shared with the team \u2014 Ünïcode"),
+        "desktop::ViewState::Mode": text(""),
+        "desktop::LocalizedFileNames::notes_txt": text("@表示"),
+    },
+    "lang_ja.ini": {
+        "lang_ja::Language::Version": ("int", 2),
+        "lang_ja::Menu::Open": text("開く...", "cp932"),
+        "lang_ja::Menu::Style": text('"スタイル" を選択してください', "cp932"),
+        "lang_ja::Menu::Quoted": text('表" と "ソ', "cp932"),  # begins and ends with '"'
+        "lang_ja::Menu::Path": text("C:\\表\\ソ\\", "cp932"),
+        "lang_ja::Menu::Padded": text("  余白  ", "cp932"),
+    },
+    "forms.ini": {
+        "forms::flag": ("bool", 1),
+        "forms::server::text": text("first\nsecond\n\nthird"),
+        "forms::server::open": text('"abc'),
+        "forms::_hidden::inner_::k": text("1\ncontinued"),
+        "forms::macros::SEEK_SET_": ("int", 1),
+    },
+}
+
+
 @pytest.mark.parametrize("sample,compiler,std", list(combinations()))
 def test_compiles_and_reads_back(headers, tmp_path, sample, compiler, std):
     if shutil.which(compiler) is None:
@@ -113,12 +168,14 @@ def test_compiles_and_reads_back(headers, tmp_path, sample, compiler, std):
     if compiler == MINGW:
         return  # the Wine tests run Windows programs
     run = subprocess.run([program], capture_output=True, check=True)
-    assert parsed(run.stdout) == expected(sample)
+    values = parsed(run.stdout)
+    assert values == expected(sample)
+    assert SPOT_CHECKS.get(sample, {}).items() <= values.items()
 
 
 def test_two_headers_in_one_program(headers, tmp_path):
     source = tmp_path / "both.cpp"
-    source.write_text(f'#include "{headers["types"]}"\n#include "{headers["crlf_bom"]}"\n'
+    source.write_text(f'#include "{headers["types.ini"]}"\n#include "{headers["crlf_bom.ini"]}"\n'
                       "int main() { return types::Version + crlf_bom::A::x - 4; }\n")
     r = subprocess.run(["g++", "-std=c++98", *FLAGS, str(source), "-o", str(tmp_path / "both")],
                        capture_output=True, text=True)
@@ -128,6 +185,6 @@ def test_two_headers_in_one_program(headers, tmp_path):
 
 def test_same_input_same_bytes(headers, tmp_path):
     for name, text in SAMPLES.items():
-        (tmp_path / f"{name}.ini").write_bytes(text)
-        subprocess.run([KELTROP, tmp_path / f"{name}.ini"], check=True, capture_output=True)
-        assert (tmp_path / f"{name}.h").read_bytes() == headers[name].read_bytes()
+        (tmp_path / name).write_bytes(text)
+        subprocess.run([KELTROP, tmp_path / name], check=True, capture_output=True)
+        assert (tmp_path / f"{stem(name)}.h").read_bytes() == headers[name].read_bytes()

@@ -277,6 +277,8 @@ def test_same_bytes_as_the_native_build(wine, exe, tmp_path):
         "plain.ini": b"[Window]\r\nWidth = 640\r\nTitle = \"a \\ b\"\r\n",
         "types.ini": b"i = -2147483648\nu = 0xFFFFFFFF\nl = 5000000000\nd = 1e-3\nb = TRUE\n",
         "again.ini": big + b"[B]\nb = 1\n[A]\nlast = 2\n",
+        "forms.ini": b"flag\n[s] ; c\nk: v\nlist =\n  a\n\n  b\n[.x.]\nq = \"a\" b\n",
+        "utf16.ini": b"\xff\xfe" + "[S]\r\nk = \u8868\u793a\U0001F600\r\n".encode("utf-16-le"),
     }
     for name, text in inputs.items():
         native = tmp_path / "native"
