@@ -112,6 +112,9 @@ Outcome generate_file(const std::string& path, const ParseOptions& options) {
                      options, counts, errors, reason);
     const std::string shown_header = platform::shown(header);
     const CharLength length = platform::shown_char_length();
+    if (counts.utf16) { // names quoted in messages are UTF-8, as paths are
+        errors.convert_messages([](const std::string& m) { return platform::shown(m); });
+    }
     if (!errors.empty()) {
         return Outcome{exit_input_errors, error_report(source, shown_header, errors, length)};
     }

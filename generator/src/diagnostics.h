@@ -3,6 +3,7 @@
 // report shows no more) and a count of all. Every one has the line it was found on, counted from 1.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,6 +27,17 @@ public:
     }
 
     const std::vector<Diagnostic>& shown() const { return shown_; }
+    // Those shown in the order of their lines (the same line: in the order found).
+    void sort_by_line() {
+        std::stable_sort(shown_.begin(), shown_.end(),
+                         [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    }
+    // Each message shown replaced by what `convert` makes of it.
+    template <class Convert> void convert_messages(Convert convert) {
+        for (Diagnostic& d : shown_) {
+            d.message = convert(d.message);
+        }
+    }
     std::size_t total() const { return total_; }
     bool empty() const { return total_ == 0; }
 
@@ -39,6 +51,15 @@ class Diagnostics : public DiagnosticList {
 public:
     void note(std::size_t line, std::string message) { notes_.add(line, std::move(message)); }
     const DiagnosticList& notes() const { return notes_; }
+
+    void sort_by_line() {
+        DiagnosticList::sort_by_line();
+        notes_.sort_by_line();
+    }
+    template <class Convert> void convert_messages(Convert convert) {
+        DiagnosticList::convert_messages(convert);
+        notes_.convert_messages(convert);
+    }
 
 private:
     DiagnosticList notes_;

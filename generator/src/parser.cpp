@@ -88,6 +88,8 @@ public:
           table_(expected_names), declared_(1, false) {}
 
     void line(std::string_view text, std::size_t n);
+    // Ends the value of the last key line, if it is still open.
+    void end_value();
     // Ends the file: the last key, and with --duplicates=last what waited.
     void finish();
 
@@ -104,7 +106,6 @@ private:
 
     void section_line(std::string_view s, std::size_t n);
     void section(std::string_view inner, std::size_t n);
-    void end_value();
     void key(std::string_view key, std::size_t n, bool bare, std::string_view text, bool continued);
     void add(std::string_view key, std::string_view id, const Value& value, std::size_t n);
     bool identifier(std::string_view name, std::string_view& id);
@@ -370,6 +371,7 @@ void parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
     if (starts_with_utf16_bom(text)) {
         decoded = utf16_to_utf8(text, decoding_errors);
         text = decoded;
+        counts.utf16 = true;
     }
     auto decoding_errors_before = [&, next = std::size_t{0}](std::size_t line) mutable {
         for (; next < decoding_errors.size() && decoding_errors[next].line < line; ++next) {
@@ -385,6 +387,7 @@ void parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
     while (lines.next(line)) {
         decoding_errors_before(lines.number());
         if (lines.had_nul()) {
+            parser.end_value();
             diagnostics.add(lines.number(), "NUL byte in the line; is this a text file?");
             continue;
         }
@@ -392,6 +395,9 @@ void parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
     }
     parser.finish();
     decoding_errors_before(static_cast<std::size_t>(-1));
+    // A key's errors wait until its value ends, and with --duplicates=last a line is dropped
+    // when a later one replaces it: the report lists them by line all the same.
+    diagnostics.sort_by_line();
 }
 
 } // namespace keltrop

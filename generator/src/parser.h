@@ -27,6 +27,7 @@ struct ParseCounts {
     std::size_t sections = 0; // distinct sections named by a [section] line
     std::size_t constants = 0;
     bool has_64_bit = false; // needs C++11 or later (long long)
+    bool utf16 = false;      // the file was UTF-16: names in messages are UTF-8
 };
 
 // What to do with a key given twice in one section: an error, or keep the first or the last one

@@ -347,6 +347,14 @@ const Case rejected[] = {
      "t.ini:2: error: unpaired surrogate U+D800 in the UTF-16 text; is the file damaged?\n"
      "t.ini:3: error: missing \"]\" at the end of the section name\n"
      "t.ini:4: error: unpaired surrogate U+DC00 in the UTF-16 text; is the file damaged?\n"},
+    {"errors by line, also those of a key that waited for its value to end",
+     "a = 1e999\n\nb\0\n\xFF"sv,
+     "t.ini: 3 errors, t.h not written\n"
+     "t.ini:1: error: number \"1e999\" is out of the range of double; put it in double quotes "
+     "to make it a string\n"
+     "t.ini:3: error: NUL byte in the line; is this a text file?\n"
+     "t.ini:4: error: key without a value \"\xFF\" has non-ASCII bytes; use ASCII letters, "
+     "digits and \"_\", or make the line a comment\n"},
     {"keys of a broken section are not checked further", "[a..b]\nk = 1\nk = 2\nz = 1e999\n",
      "t.ini: 2 errors, t.h not written\n"
      "t.ini:1: error: empty part between dots in section name \"a..b\"\n"

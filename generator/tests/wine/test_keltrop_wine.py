@@ -306,6 +306,15 @@ def test_report_stays_small_with_many_errors(wine, exe, tmp_path):
 
 # -- code page 932 -------------------------------------------------------------------------------
 
+def test_utf16_names_in_messages_in_the_ansi_code_page(wine_ja, exe, tmp_path):
+    ini = tmp_path / "u.ini"
+    ini.write_bytes(b"\xff\xfe" + f"{HYOU}示 = 1\r\nk = {SO}\r\n".encode("utf-16-le"))
+    r = run(wine_ja, exe, ini, cwd=tmp_path)
+    assert r.returncode == 1
+    assert lines(r.stdout)[1] == (f'u.ini:1: error: key name "{HYOU}示" has non-ASCII bytes; use '
+                                  'ASCII letters, digits and "_"').encode("cp932")
+
+
 def test_cp932_trail_byte_5c_in_names_and_values(wine_ja, exe, tmp_path):
     folder = tmp_path / f"{HYOU}示 dir"
     folder.mkdir()
