@@ -7,13 +7,11 @@ import subprocess
 import pytest
 
 from harness import paths
-from harness.frontend import CAPTION, MAIN_CLASS as FORM_CLASS, FrontEnd
+from harness.frontend import (CAPTION, CLIENT, LABELS, MAIN_CLASS as FORM_CLASS, PANEL_HEIGHT,
+                              RECTS, FrontEnd)
 from harness.paths import require
 from harness.poll import wait_for
 from harness.wine import ensure_template
-
-CLIENT = (392, 266)
-PANEL_HEIGHT = 169
 
 WS_VSCROLL = 0x00200000
 WS_BORDER = 0x00800000
@@ -22,6 +20,8 @@ WS_OVERLAPPEDWINDOW = 0x00CF0000
 WS_EX_CLIENTEDGE = 0x00000200
 ES_MULTILINE = 0x0004
 ES_READONLY = 0x0800
+EM_GETSEL = 0x00B0
+EM_GETFIRSTVISIBLELINE = 0x00CE
 
 MEMO2_LINES = [
     "ＩＮＩファイルを選択、又はドロップして下さい。",
@@ -30,18 +30,6 @@ MEMO2_LINES = [
     "同フォルダに、Ｃ++のヘッダファイルを作成します。",
 ]
 
-# name: (left, top, width, height) in the form's client coordinates at the design size.
-RECTS = {
-    "Panel1": (0, 0, 392, 169),
-    "Memo1": (0, 169, 392, 97),
-    "Image1": (47, 8, 90, 33),
-    "Image2": (8, 8, 33, 33),
-    "BitBtn1": (8, 61, 75, 25),
-    "BitBtn2": (8, 92, 75, 25),
-    "EditPath": (8, 133, 372, 21),
-    "Memo2": (89, 63, 240, 54),
-}
-LABELS = {"LabelVersion": (143, 10), "LabelURL": (143, 24)}
 CREATION_ORDER = ["Image1", "Image2", "LabelVersion", "LabelURL", "BitBtn1", "BitBtn2",
                   "EditPath", "Memo2"]
 
@@ -168,17 +156,49 @@ def test_typing(fresh, name, takes_typing):
                       lambda t: t == expected) == expected
 
 
-def test_tab_order(fresh):
+def memo_view(f, name):
+    """(first visible line, selection start, selection end) of a memo."""
+    hwnd = f[name]["hwnd"]
+    sel = f.driver.send(hwnd, EM_GETSEL)
+    return f.driver.send(hwnd, EM_GETFIRSTVISIBLELINE), sel & 0xFFFF, sel >> 16
+
+
+def test_tab_order_and_memos_tabbed_into_keep_their_first_line(fresh):
+    # Enough output that a selection of all of it would scroll the first lines away.
+    fresh.driver.set_text(fresh.memo1, "\r\n".join(f"line {i}" for i in range(40)))
     fresh.click("Memo1")
     assert wait_for(fresh.focused, lambda n: n == "Memo1") == "Memo1"
-    seen = []
-    for _ in range(5):
+    caret = memo_view(fresh, "Memo1")[1]
+    seen, views = [], {}
+    for key in ["Tab"] * 5 + ["shift+Tab"]:
         before = fresh.focused()
-        fresh.session.xdotool("key", "Tab")
+        fresh.session.xdotool("key", key)
         seen.append(wait_for(fresh.focused, lambda n, b=before: n != b))
-    assert seen == ["BitBtn1", "BitBtn2", "EditPath", "Memo2", "Memo1"]
-    fresh.session.xdotool("key", "shift+Tab")
-    assert wait_for(fresh.focused, lambda n: n != "Memo1") == "Memo2"
+        if seen[-1] in ("Memo1", "Memo2"):
+            views[(key, seen[-1])] = memo_view(fresh, seen[-1])
+    assert seen == ["BitBtn1", "BitBtn2", "EditPath", "Memo2", "Memo1", "Memo2"]
+    assert views == {("Tab", "Memo2"): (0, 0, 0), ("Tab", "Memo1"): (0, caret, caret),
+                     ("shift+Tab", "Memo2"): (0, 0, 0)}
+
+
+def test_enter_in_the_path_box_runs_once_as_the_run_button_does(wine_ja, tmp_path):
+    fe = FrontEnd(wine_ja, folder=tmp_path / "app", generator="fakegen.exe")
+    try:
+        style = fe.driver.info(fe.run_button)["style"]
+        fe.script("record", "hex 656e746572")
+        fe.set_path(r"C:\work\app.ini")
+        fe.click("EditPath")
+        assert wait_for(fe.focused, lambda n: n == "EditPath") == "EditPath"
+        fe.session.xdotool("key", "Return")
+        assert wait_for(fe.memo_bytes, lambda b: b == b"enter") == b"enter"
+        fe.idle()
+        records = fe.records()
+        assert len(records) == 1, records
+        assert [bytes.fromhex(a) for a in records[0]["argv"][1:]] == [rb"C:\work\app.ini"]
+        assert fe.driver.info(fe.run_button)["style"] == style, "2.Run changed its look"
+        assert fe.path() == r"C:\work\app.ini" and fe.focused() == "EditPath"
+    finally:
+        fe.close()
 
 
 @pytest.mark.parametrize("dw, dh", [(200, 0), (0, 120), (150, 80), (-50, -30)])

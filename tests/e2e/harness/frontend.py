@@ -22,6 +22,28 @@ MSGBOX_TEXT_ID = 0xFFFF
 FILENAME_COMBO_ID = 0x47C
 FILE_TYPE_PIPE = 3
 
+# The window at 96 DPI: its client size, the panel's height, and each control's (left, top,
+# width, height) in the form's client coordinates; the labels by their place alone, since they
+# size themselves to their text.
+CLIENT = (392, 266)
+PANEL_HEIGHT = 169
+RECTS = {
+    "Panel1": (0, 0, 392, 169),
+    "Memo1": (0, 169, 392, 97),
+    "Image1": (47, 8, 90, 33),
+    "Image2": (8, 8, 33, 33),
+    "BitBtn1": (8, 61, 75, 25),
+    "BitBtn2": (8, 92, 75, 25),
+    "EditPath": (8, 133, 372, 21),
+    "Memo2": (89, 63, 240, 54),
+}
+LABELS = {"LabelVersion": (143, 10), "LabelURL": (143, 24)}
+
+
+def scaled(value, dpi):
+    """A length of the 96-DPI design at dpi, rounded half away from zero as the form does."""
+    magnitude = (abs(value) * dpi * 2 + 96) // (96 * 2)
+    return magnitude if value >= 0 else -magnitude
 
 def pattern(n):
     """What the stand-in generator's "out N" writes."""

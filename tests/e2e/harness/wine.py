@@ -7,6 +7,7 @@ session starts is stopped by PID when it ends, also on failure or KeyboardInterr
 import contextlib
 import fcntl
 import os
+import re
 import select
 import shutil
 import signal
@@ -93,6 +94,22 @@ def _server_dirs(prefix):
     return dirs
 
 
+def _set_dpi(prefix, dpi):
+    """The screen's DPI, as the user's LogPixels sets it. Wine reads it when its server starts,
+    so it goes straight into the copied prefix's registry file before that."""
+    reg = prefix / "user.reg"
+    text = reg.read_text()
+    key = re.search(r"^\[Control Panel\\\\Desktop\] \d+\n(#time=\w+\n)?", text, re.M)
+    if not key:
+        raise RuntimeError(f"no Control Panel\\Desktop key in {reg}")
+    end = text.find("\n\n", key.end())
+    end = len(text) if end < 0 else end + 1
+    values = [line for line in text[key.end():end].splitlines(keepends=True)
+              if not line.startswith('"LogPixels"=')]
+    reg.write_text(text[:key.end()] + f'"LogPixels"=dword:{dpi:08x}\n' + "".join(values) +
+                   text[end:])
+
+
 def _stop(proc, grace=3):
     if proc.poll() is None:
         proc.send_signal(signal.SIGTERM)
@@ -134,8 +151,9 @@ class GuiProcess:
 
 
 class WineSession:
-    def __init__(self, locale=None, display=True, screen="1024x768x24"):
+    def __init__(self, locale=None, display=True, screen="1024x768x24", dpi=None):
         self.locale = locale
+        self.dpi = dpi
         self.display = display
         self.screen = screen
         self.env = None
@@ -169,6 +187,8 @@ class WineSession:
         # The template's record of its server folder: this session's server makes its own.
         with contextlib.suppress(FileNotFoundError):
             (self.prefix / "wineserver").unlink()
+        if self.dpi:
+            _set_dpi(self.prefix, self.dpi)
         env = dict(_clean_env(), WINEPREFIX=str(self.prefix))
         if self.locale:
             env.update(LOCPATH=str(ensure_locale(self.locale)), LANG=self.locale,
