@@ -152,17 +152,16 @@ void TForm::Dispatch(TMessage& msg) {
         if (FScaled) {
             ScaleTo(HIWORD(msg.WParam));
             // The system suggests where the window goes at the new DPI; without a suggestion
-            // the window keeps its corner and takes the rescaled client size.
-            RECT r = {0, 0, FClientWidth, FClientHeight};
+            // the window keeps its corner and its frame and takes the rescaled client size.
+            RECT r;
             if (msg.LParam) {
                 r = *reinterpret_cast<const RECT*>(msg.LParam);
             } else {
-                AdjustWindowRectForDpi(r, static_cast<DWORD>(GetWindowLongW(FHandle, GWL_STYLE)),
-                                       static_cast<DWORD>(GetWindowLongW(FHandle, GWL_EXSTYLE)),
-                                       FPixelsPerInch);
-                RECT now;
-                GetWindowRect(FHandle, &now);
-                OffsetRect(&r, now.left - r.left, now.top - r.top);
+                RECT client;
+                GetWindowRect(FHandle, &r);
+                GetClientRect(FHandle, &client);
+                r.right += FClientWidth - client.right;
+                r.bottom += FClientHeight - client.bottom;
             }
             SetWindowPos(FHandle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
