@@ -35,30 +35,37 @@ def main():
     ap.add_argument("-n", "--runs", type=int, default=15, help="measured starts per program")
     ap.add_argument("--locale", default="ja_JP.UTF-8",
                     help="locale of the session ('' for the default)")
+    ap.add_argument("--dpi", type=int, default=96, help="the screen's DPI in the session")
+    ap.add_argument("--against", type=Path, metavar="EXE",
+                    help="another build of the front end, started in turn with the others")
     args = ap.parse_args()
 
-    exes = {name: paths.win32_exe(exe) for name, exe, _ in PROGRAMS}
+    programs = list(PROGRAMS)
+    exes = {name: paths.win32_exe(exe) for name, exe, _ in programs}
+    if args.against:
+        programs.append(("baseline", args.against.name, MAIN_CLASS))
+        exes["baseline"] = args.against.resolve()
     missing = [str(p) for p in exes.values() if not p.exists()]
     if missing:
         sys.exit(f"not built: {', '.join(missing)}")
 
-    samples = {name: [] for name, _, _ in PROGRAMS}
-    peaks = {name: [] for name, _, _ in PROGRAMS}
-    with WineSession(locale=args.locale or None) as w:
-        for name, _, cls in PROGRAMS:
+    samples = {name: [] for name, _, _ in programs}
+    peaks = {name: [] for name, _, _ in programs}
+    with WineSession(locale=args.locale or None, dpi=args.dpi) as w:
+        for name, _, cls in programs:
             start_once(w, exes[name], cls)
         for _ in range(args.runs):
-            for name, _, cls in PROGRAMS:
+            for name, _, cls in programs:
                 r = start_once(w, exes[name], cls)
                 samples[name].append((r["visible_ms"], r["painted_ms"]))
                 peaks[name].append(r["memory"]["peak_working_set"])
 
     med = {n: (statistics.median(v for v, _ in s), statistics.median(p for _, p in s))
            for n, s in samples.items()}
-    print(f"start-up under Wine, median of {args.runs} warm starts each")
+    print(f"start-up under Wine at {args.dpi} DPI, median of {args.runs} warm starts each")
     print(f"{'program':<10} {'visible ms':>11} {'painted ms':>11} {'min..max painted':>17} "
           f"{'exe KiB':>8} {'peak WS KiB':>12}")
-    for name, _, _ in PROGRAMS:
+    for name, _, _ in programs:
         painted = [p for _, p in samples[name]]
         print(f"{name:<10} {med[name][0]:>11.1f} {med[name][1]:>11.1f} "
               f"{min(painted):>8.1f}..{max(painted):<8.1f} "
@@ -66,6 +73,9 @@ def main():
               f"{statistics.median(peaks[name]) / 1024:>12.0f}")
     ratio = med["frontend"][1] / med["floor"][1]
     print(f"ratio frontend/floor (painted): {ratio:.2f}  (goal <= 1.3)")
+    if args.against:
+        ratio = med["frontend"][1] / med["baseline"][1]
+        print(f"ratio frontend/baseline (painted): {ratio:.3f}")
 
 
 if __name__ == "__main__":
