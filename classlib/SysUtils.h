@@ -7,7 +7,6 @@
 
 // 8-bit text in the system code page, used for every control text, path and command line.
 using AnsiString = std::string;
-using String = AnsiString;
 
 class Exception : public std::exception {
 public:

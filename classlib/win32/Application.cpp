@@ -54,10 +54,6 @@ int TApplication::MessageBox(const wchar_t* text, const wchar_t* caption, int fl
     return MessageBoxW(OwnerWindow(), text, caption, static_cast<UINT>(flags));
 }
 
-int TApplication::MessageBox(const char* text, const char* caption, int flags) {
-    return MessageBoxA(OwnerWindow(), text, caption, static_cast<UINT>(flags));
-}
-
 AnsiString TApplication::ExeName() const {
     std::string path(MAX_PATH, '\0');
     for (;;) {

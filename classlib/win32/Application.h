@@ -34,7 +34,6 @@ public:
     void HandleException(const Exception& e);
 
     int MessageBox(const wchar_t* text, const wchar_t* caption, int flags);
-    int MessageBox(const char* text, const char* caption, int flags);
 
     // Full path of the running executable; the UTF-16 form holds any folder name.
     AnsiString ExeName() const;

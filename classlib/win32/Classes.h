@@ -68,8 +68,6 @@ public:
     void Clear();
     void Add(const AnsiString& line);
     void AddWide(const std::u16string& line);
-    int Count() const { return static_cast<int>(FLines.size()); }
-    const AnsiString& operator[](int i) const { return FLines.at(i); }
     AnsiString Text() const;       // lines joined by CRLF, no trailing line break
     std::wstring WideText() const; // the same, UTF-16
     bool HasWide() const { return FHasWide; }

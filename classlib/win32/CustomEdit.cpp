@@ -16,12 +16,6 @@ void TCustomEdit::CreateParams(TCreateParams& params) {
         params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
-void TCustomEdit::SetReadOnly(bool readOnly) {
-    FReadOnly = readOnly;
-    if (FHandle)
-        SendMessageW(FHandle, EM_SETREADONLY, readOnly, 0);
-}
-
 void TCustomEdit::ReadProperty(const TFormProperty& prop, TFormReader& reader) {
     if (prop.Name == "ReadOnly")
         FReadOnly = reader.Boolean(prop);

@@ -9,8 +9,6 @@ enum TBorderStyle { bsNone, bsSingle };
 class TCustomEdit : public TWinControl {
 public:
     explicit TCustomEdit(TComponent* AOwner);
-    bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool readOnly);
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
     void Dispatch(TMessage& msg) override;
 

@@ -54,17 +54,6 @@ int TForm::ClientHeight() const {
     return FHandle ? TWinControl::ClientHeight() : FClientHeight;
 }
 
-void TForm::SetClientSize(int width, int height) {
-    FClientWidth = width;
-    FClientHeight = height;
-    if (FHandle) {
-        RECT r = {0, 0, width, height};
-        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(FHandle, GWL_STYLE)), FALSE,
-                           static_cast<DWORD>(GetWindowLongW(FHandle, GWL_EXSTYLE)));
-        SetBounds(FLeft, FTop, r.right - r.left, r.bottom - r.top);
-    }
-}
-
 void TForm::ReadProperty(const TFormProperty& prop, TFormReader& reader) {
     const std::string& n = prop.Name;
     if (n == "ClientWidth")
@@ -129,11 +118,6 @@ void TForm::Show() {
             SetFocus(first);
     }
     UpdateWindow(FHandle);
-}
-
-void TForm::Close() {
-    if (FHandle)
-        SendMessageW(FHandle, WM_CLOSE, 0, 0);
 }
 
 void TForm::Dispatch(TMessage& msg) {

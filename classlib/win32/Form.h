@@ -14,10 +14,8 @@ public:
 
     int ClientWidth() const override;
     int ClientHeight() const override;
-    void SetClientSize(int width, int height);
 
     void Show();
-    void Close();
 
     // The DPI the layout is made for: the description's at first, then its monitor's.
     int PixelsPerInch() const { return FPixelsPerInch; }

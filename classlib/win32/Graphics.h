@@ -28,8 +28,6 @@ COLORREF ColorToRGB(TColor color);
 // "clBtnFace" -> clBtnFace; false when the name is not a colour.
 bool IdentToColor(const std::string& name, TColor& color);
 
-enum TFontPitch { fpDefault, fpVariable, fpFixed };
-
 class TFont {
 public:
     TFont() = default;

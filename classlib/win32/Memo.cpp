@@ -18,20 +18,20 @@ void TMemo::CreateParams(TCreateParams& params) {
 
 void TMemo::ReadProperty(const TFormProperty& prop, TFormReader& reader) {
     if (prop.Name == "Lines.Strings") {
-        FLines.Clear();
+        TStrings lines;
         for (const TFormValue& v : reader.List(prop)) {
             if (v.Type == TValueType::vaWString)
-                FLines.AddWide(v.Wide);
+                lines.AddWide(v.Wide);
             else if (v.Type == TValueType::vaString || v.Type == TValueType::vaLString)
-                FLines.Add(v.Bytes);
+                lines.Add(v.Bytes);
             else
                 reader.Fail(prop, "expected a list of strings");
         }
         // Lines stored as UTF-16 go to the window as UTF-16, whatever the system code page.
-        if (FLines.HasWide())
-            SetWideText(FLines.WideText());
+        if (lines.HasWide())
+            SetWideText(lines.WideText());
         else
-            SetText(FLines.Text());
+            SetText(lines.Text());
     } else if (prop.Name == "ScrollBars") {
         FScrollBars = static_cast<TScrollStyle>(reader.Enum(prop, {{"ssNone", ssNone},
                                                                    {"ssHorizontal", ssHorizontal},

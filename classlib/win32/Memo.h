@@ -10,9 +10,6 @@ public:
     explicit TMemo(TComponent* AOwner);
     const char* ClassName() const override { return "TMemo"; }
 
-    // The lines as the description gave them.
-    const TStrings& Lines() const { return FLines; }
-
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
     void Dispatch(TMessage& msg) override;
 
@@ -23,7 +20,6 @@ protected:
     void CreateParams(TCreateParams& params) override;
 
 private:
-    TStrings FLines;
     TScrollStyle FScrollBars = ssNone;
     bool FWordWrap = true;
     bool FWantTabs = false;

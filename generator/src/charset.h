@@ -11,9 +11,6 @@ namespace keltrop {
 // Length in bytes (at least 1, never past the end) of the character that starts at s[i].
 using CharLength = std::size_t (*)(std::string_view s, std::size_t i);
 
-// Every byte is one character (cp1252 and other single-byte code pages).
-std::size_t single_byte_char_length(std::string_view s, std::size_t i);
-
 // UTF-8: a well-formed sequence is one character; a stray byte is one character of its own.
 std::size_t utf8_char_length(std::string_view s, std::size_t i);
 
