@@ -186,8 +186,10 @@ void Parser::line(std::string_view text, std::size_t n) {
         diags_.add(n, quote(s.substr(0, end)) + " directives are not supported");
         return;
     }
-    const std::size_t separator = s.find_first_of("=:");
-    if (separator == std::string_view::npos) {
+    // The first '=' or ':', found with memchr: '=' in the line, then ':' in the key before it.
+    std::size_t separator = std::min(s.find('='), s.size());
+    separator = std::min(s.substr(0, separator).find(':'), separator);
+    if (separator == s.size()) {
         key(s, n, true, {}, false);
         return;
     }
