@@ -152,11 +152,8 @@ void Parser::clash(std::size_t n, const char* what, std::string_view name,
 }
 
 void Parser::line(std::string_view text, std::size_t n) {
-    std::size_t indent = 0;
-    while (indent < text.size() && is_blank(text[indent])) {
-        ++indent;
-    }
     const std::string_view s = trim(text);
+    const std::size_t indent = static_cast<std::size_t>(s.data() - text.data());
     if (s.empty()) {
         pending_.blank_lines += pending_.line != 0 ? 1 : 0;
         return;
