@@ -211,6 +211,8 @@ const Case accepted[] = {
     {"UTF-16 big-endian, a pair of surrogates", "\xFE\xFF\0a\0=\xD8\x3D\xDE\x00\0\n"sv,
      "static const char* const a = \"\\360\\237\\230\\200\";\n"},
     {"UTF-16 byte order mark alone", "\xFF\xFE"sv, ""},
+    {"UTF-16 big-endian byte order mark alone", "\xFE\xFF"sv, ""},
+    {"UTF-8 byte order mark alone", "\xEF\xBB\xBF", ""},
 };
 
 class Accepted : public ::testing::TestWithParam<Case> {};
