@@ -8,7 +8,7 @@ packages=(
   libgtest-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 xvfb xdotool imagemagick x11-utils
-  libx11-dev fonts-vlgothic locales
+  libx11-dev libxfixes-dev fonts-vlgothic locales
   python3 python3-pytest
   libinih-dev hyperfine
 )

@@ -3,9 +3,7 @@ ending in the path box. One front end per locale serves every case."""
 
 import pytest
 
-from harness import paths
 from harness.frontend import IDCANCEL, WM_CLOSE, FrontEnd
-from harness.paths import require
 from harness.poll import wait_for
 
 CB_GETCOUNT = 0x0146
@@ -59,13 +57,6 @@ def of_length(session, root, length, leaf="settings.ini"):
     path = root.joinpath(*parts, leaf)
     assert len(session.winpath(path)) == length
     return make(path)
-
-
-def drop(fe, files, onto=None):
-    x, y = fe.centre(onto or fe.memo2)
-    result = fe.session.x(require(paths.native_tool("xdnd-drop")), "-t", "10", x, y, *files,
-                          check=False)
-    assert result.returncode == 0, result.stderr.decode()
 
 
 def settled_path(fe, expected):
@@ -122,7 +113,7 @@ def test_dialog_dismissed_keeps_path(fe, tmp_path, before, how):
 ], ids=["one-file", "three-files-first-only", "blanks", "folder"])
 def test_drop_fills_path_with_first_item(fe, reset, tmp_path, names, onto, folder):
     files = [make(tmp_path / n, folder) for n in names]
-    drop(fe, files, onto=getattr(fe, onto))
+    fe.drop(files, onto=getattr(fe, onto))
     expected = fe.session.winpath(files[0])
     assert settled_path(fe, expected) == expected
 
@@ -130,7 +121,7 @@ def test_drop_fills_path_with_first_item(fe, reset, tmp_path, names, onto, folde
 @pytest.mark.parametrize("length", [LONGEST_CUT, LONGEST_CUT + 1, 320])
 def test_drop_of_long_path_arrives_whole(fe, reset, tmp_path, length):
     long_file = of_length(fe.session, tmp_path, length)
-    drop(fe, [long_file])
+    fe.drop([long_file])
     expected = fe.session.winpath(long_file)
     got = settled_path(fe, expected)
     assert (len(got), got) == (length, expected)
@@ -149,7 +140,7 @@ def test_last_choice_wins(fe, reset, tmp_path, steps):
         if how == "dialog":
             fe.choose_by_dialog(expected)
         elif how == "drop":
-            drop(fe, [chosen])
+            fe.drop([chosen])
         else:
             fe.set_path(expected)
         assert settled_path(fe, expected) == expected, f"after step {i} ({how})"
@@ -167,7 +158,7 @@ def test_japanese_path_under_code_page_932(fe_ja, tmp_path, how):
     if how == "dialog":
         fe_ja.choose_by_dialog(expected)
     else:
-        drop(fe_ja, [chosen])
+        fe_ja.drop([chosen])
     assert settled_path(fe_ja, expected) == expected
     ansi = fe_ja.driver.call("gettext", hwnd=fe_ja.edit_path, ansi=True)
     assert bytes.fromhex(ansi["hex"]) == expected.encode("cp932")

@@ -799,6 +799,82 @@ std::string cmd_version(const Object& req, Builder&) {
     return version_json(req);
 }
 
+// Whether the system takes the window for hung: it has not taken messages for some seconds.
+std::string cmd_hung(const Object& req, Builder& ok) {
+    return ok.boolean("hung", IsHungAppWindow(window(req)) != FALSE).done();
+}
+
+// The system's cursor shapes by name.
+LPCWSTR cursor_shape(const std::wstring& name) {
+    static const struct {
+        const wchar_t* name;
+        LPCWSTR id;
+    } shapes[] = {{L"arrow", IDC_ARROW}, {L"wait", IDC_WAIT},   {L"ibeam", IDC_IBEAM},
+                  {L"hand", IDC_HAND},   {L"cross", IDC_CROSS}, {L"appstarting", IDC_APPSTARTING}};
+    for (const auto& shape : shapes)
+        if (name == shape.name)
+            return shape.id;
+    fail("unknown cursor shape");
+}
+
+// A window of one colour over a screen rectangle, on top of all, as another program's window
+// that covers part of one under test; "uncover" takes it away. With "cursor", the pointer shows
+// that system shape over it: a reference for what a window under test shows.
+HWND g_cover = nullptr;
+
+void pump_for(double ms) {
+    const double until = now_ms() + ms;
+    MSG msg;
+    while (now_ms() < until) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+std::string cmd_cover(const Object& req, Builder& ok) {
+    if (g_cover)
+        fail("already covered");
+    const COLORREF colour = static_cast<COLORREF>(integer(req, "colour", RGB(255, 0, 255)));
+    static const wchar_t* const cls = L"uidriver-cover";
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls;
+    const std::wstring* shape = text(req, "cursor");
+    wc.hCursor = LoadCursorW(nullptr, cursor_shape(shape ? *shape : L"arrow"));
+    UnregisterClassW(cls, wc.hInstance); // the colour and cursor are the class's
+    wc.hbrBackground = CreateSolidBrush(colour);
+    if (!RegisterClassW(&wc))
+        fail(last_error("RegisterClassW"));
+    g_cover = CreateWindowExW(
+        WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls, L"cover", WS_POPUP,
+        static_cast<int>(required_integer(req, "x")), static_cast<int>(required_integer(req, "y")),
+        static_cast<int>(required_integer(req, "w")), static_cast<int>(required_integer(req, "h")),
+        nullptr, nullptr, wc.hInstance, nullptr);
+    if (!g_cover)
+        fail(last_error("CreateWindowExW"));
+    ShowWindow(g_cover, SW_SHOWNOACTIVATE);
+    UpdateWindow(g_cover);
+    if (shape) { // the pointer over it, while its messages are handled
+        RECT r{};
+        GetWindowRect(g_cover, &r);
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    pump_for(static_cast<double>(integer(req, "settle", 300)));
+    return ok.done();
+}
+
+std::string cmd_uncover(const Object&, Builder& ok) {
+    if (g_cover)
+        DestroyWindow(g_cover);
+    g_cover = nullptr;
+    pump_for(50);
+    return ok.done();
+}
+
 const std::map<std::string, Handler> commands = {
     {"acp", cmd_acp},         {"children", cmd_children},
     {"click", cmd_click},     {"find", cmd_find},
@@ -813,6 +889,8 @@ const std::map<std::string, Handler> commands = {
     {"spawn", cmd_spawn},     {"textextent", cmd_textextent},
     {"version", cmd_version}, {"wait_exit", cmd_wait_exit},
     {"windows", cmd_windows}, {"xid", cmd_xid},
+    {"hung", cmd_hung},       {"cover", cmd_cover},
+    {"uncover", cmd_uncover},
 };
 
 std::string handle(const Object& req) {

@@ -256,6 +256,18 @@ class FrontEnd:
         x, y = self.centre(self[name]["hwnd"])
         self.session.xdotool("mousemove", str(x), str(y), "click", "1")
 
+    def drop(self, files, onto=None):
+        """A real XDND drop of files (Unix paths) from the X side onto a control (Memo2 if
+        none)."""
+        x, y = self.centre(onto or self.memo2)
+        result = self.session.x(require(paths.native_tool("xdnd-drop")), "-t", "10", x, y, *files,
+                                check=False)
+        assert result.returncode == 0, result.stderr.decode()
+
+    def cursor(self):
+        """The picture the pointer shows now, as the X server has it: equal for equal shapes."""
+        return self.session.x(require(paths.native_tool("xcursor"))).stdout.decode().split()
+
     def park_pointer(self):
         """Over the output box: neutral, so that no later instance starts with a label hovered."""
         self.move_pointer(*self.centre(self.memo1))
