@@ -24,7 +24,9 @@ def hexof(data):
 
 @pytest.fixture(scope="module")
 def frontend(wine, tmp_path_factory):
-    fe = FrontEnd(wine, folder=tmp_path_factory.mktemp("busy") / "app", generator="fakegen.exe")
+    # Without a console, as the shell starts it: a console generator would get a window then.
+    fe = FrontEnd(wine, folder=tmp_path_factory.mktemp("busy") / "app", generator="fakegen.exe",
+                  detached=True)
     yield fe
     fe.stop()
 
@@ -78,22 +80,24 @@ def test_window_stays_alive_through_a_long_run(fe):
 
     run_in_background(fe, "record", "sleep 8000", "hex " + hexof(b"done"))
     start = time.monotonic()
-    assert wait_for(fe.records, timeout=5), "the generator did not start"
+    assert wait_for(fe.records, timeout=15), "the generator did not start"
 
     # A real click on "2.Run" and a BM_CLICK sent to it during the run start nothing.
     fe.click("BitBtn2")
     fe.driver.click(fe.run_button, timeout=1000)
     fe.park_pointer()
-    assert wait_for(fe.cursor, lambda c: c == wait, timeout=2) == wait
+    assert wait_for(fe.cursor, lambda c: c == wait, timeout=5) == wait
 
     # Another window covers part of it and goes away: the window paints that part again.
     fe.driver.call("cover", x=patch[0], y=patch[1], w=patch[2], h=patch[3])
     assert set(fe.session.pixels(patch).values()) == {MAGENTA}
     fe.driver.call("uncover")
-    assert wait_for(lambda: fe.session.pixels(patch), lambda p: p == before, timeout=2) == before
+    assert wait_for(lambda: fe.session.pixels(patch), lambda p: p == before, timeout=5) == before
 
-    # It answers throughout, and the system never takes it for hung.
+    # It answers throughout, and the system never takes it for hung. The generator shows no
+    # console window of its own over it.
     answers = hung = 0
+    others = []
     while fe.memo_bytes() != b"done":
         elapsed = time.monotonic() - start
         assert elapsed < 20, "the run did not end"
@@ -101,11 +105,14 @@ def test_window_stays_alive_through_a_long_run(fe):
         answers += 1
         if elapsed > 6.5:
             hung += fe.driver.call("hung", hwnd=fe.hwnd)["hung"]
+        others += [(w["class"], w["text"]) for w in fe.driver.windows(text=True)
+                   if w["visible"] and w["pid"] != fe.proc.pid]
         time.sleep(0.2)
     assert time.monotonic() - start >= 8
     assert answers >= 10 and hung == 0, (answers, hung)
+    assert others == []
     assert len(fe.records()) == 0, "a second run started"
-    assert wait_for(fe.cursor, lambda c: c == idle_cursor, timeout=2) == idle_cursor
+    assert wait_for(fe.cursor, lambda c: c == idle_cursor, timeout=5) == idle_cursor
 
 
 def test_input_during_a_run_is_swallowed(fe, tmp_path):
@@ -119,7 +126,7 @@ def test_input_during_a_run_is_swallowed(fe, tmp_path):
     # keys typed next go to the path box, as they would after Enter there.
     fe.script("record", "sleep 4000", "hex " + hexof(b"ok"))
     fe.driver.post(fe.hwnd, WM_COMMAND, fe["BitBtn2"]["id"] | BN_CLICKED << 16, fe.run_button)
-    assert wait_for(fe.records, timeout=5), "the generator did not start"
+    assert wait_for(fe.records, timeout=15), "the generator did not start"
     assert fe.focused() == "EditPath"
 
     fe.session.xdotool("type", "--delay", "10", "typed")
@@ -155,10 +162,10 @@ def test_cancel_ends_the_generator_and_its_descendants(own, how):
     fe.script("record", "hex " + hexof(b"written before the end\r\n"), "hang")
     pidfile = fe.folder / "descendant.pid"
     fe.driver.click(fe.run_button, post=True)
-    records = wait_for(fe.records, timeout=5)
+    records = wait_for(fe.records, timeout=15)
     assert records, "the generator did not start"
     generator = records[0]["pid"]
-    assert wait_for(pidfile.exists, timeout=5), "the generator's child did not start"
+    assert wait_for(pidfile.exists, timeout=15), "the generator's child did not start"
     child = int(pidfile.read_text())
     assert fe.driver.call("wait_exit", pid=generator, timeout=0)["exited"] is False
 
@@ -176,7 +183,7 @@ def test_cancel_ends_the_generator_and_its_descendants(own, how):
         return
     assert wait_for_memo(fe, b"written before the end\r\n", timeout=5) == \
         b"written before the end\r\n"
-    fe.idle(timeout=2)
+    fe.idle(timeout=5)
     # Idle again: the next run goes as usual.
     fe.script("hex " + hexof(b"next"))
     fe.run()

@@ -312,8 +312,9 @@ HANDLE inheritable_file(const std::wstring& path, bool write) {
 
 // Children get their own standard handles: left to inherit, a child's output would land in
 // this driver's reply stream.
+// detached: without the driver's console, as the shell starts a program.
 PROCESS_INFORMATION spawn(const std::wstring& cmdline, const std::wstring* cwd,
-                          const std::wstring* stdout_path) {
+                          const std::wstring* stdout_path, bool detached = false) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
@@ -323,7 +324,8 @@ PROCESS_INFORMATION spawn(const std::wstring& cmdline, const std::wstring* cwd,
     PROCESS_INFORMATION pi{};
     std::vector<wchar_t> line(cmdline.begin(), cmdline.end());
     line.push_back(L'\0');
-    BOOL created = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    BOOL created = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                  detached ? DETACHED_PROCESS : 0, nullptr,
                                   cwd ? cwd->c_str() : nullptr, &si, &pi);
     DWORD error = GetLastError();
     CloseHandle(si.hStdInput);
@@ -712,8 +714,8 @@ std::string cmd_xid(const Object& req, Builder& ok) {
 }
 
 std::string cmd_spawn(const Object& req, Builder& ok) {
-    PROCESS_INFORMATION pi =
-        spawn(required_text(req, "cmdline"), text(req, "cwd"), text(req, "stdout"));
+    PROCESS_INFORMATION pi = spawn(required_text(req, "cmdline"), text(req, "cwd"),
+                                   text(req, "stdout"), flag(req, "detached"));
     return ok.num("pid", pi.dwProcessId).done();
 }
 

@@ -56,10 +56,11 @@ class FrontEnd:
     args: its command line. folder: run a copy in a folder of its own, with the program of the
     build named by generator (the stand-in fakegen.exe, or keltrop.exe) beside it as keltrop.exe,
     started from elsewhere so that finding the generator relies on the front end's own folder.
+    detached: started as the shell starts it, without the UI driver's console.
     """
 
     def __init__(self, session, *args, exe="keltrop_frontend.exe", folder=None, generator=None,
-                 cwd=None):
+                 cwd=None, detached=False):
         self.session = session
         self.folder = None
         program = require(paths.win32_exe(exe))
@@ -71,7 +72,7 @@ class FrontEnd:
             if generator:
                 shutil.copy(require(paths.win32_exe(generator)), self.folder / "keltrop.exe")
             cwd = cwd or session.tmpdir
-        self.proc = session.start(program, *args, cwd=cwd)
+        self.proc = session.start(program, *args, cwd=cwd, detached=detached)
         self.hwnd = self.proc.find(cls=MAIN_CLASS, title=CAPTION)
         assert self.driver.painted(self.hwnd), "the window was never painted"
         self.refresh()

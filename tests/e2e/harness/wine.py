@@ -317,13 +317,16 @@ class WineSession:
             return subprocess.CompletedProcess(proc.args, proc.returncode, out.read(),
                                                err.read())
 
-    def start(self, exe, *args, cwd=None, stdout=None):
+    def start(self, exe, *args, cwd=None, stdout=None, detached=False):
         """Starts a GUI program through the driver, so that it is known by its Windows pid.
-        stdout: a Unix path to take the program's standard output."""
+        stdout: a Unix path to take the program's standard output. detached: without the
+        driver's console, as the shell starts a program (a console program it starts then gets
+        a console window of its own, unless it asks for none)."""
         cmdline = subprocess.list2cmdline([self.winpath(exe), *map(str, args)])
         reply = self.driver.call("spawn", cmdline=cmdline,
                                  cwd=self.winpath(cwd) if cwd else None,
-                                 stdout=self.winpath(stdout) if stdout else None)
+                                 stdout=self.winpath(stdout) if stdout else None,
+                                 detached=detached)
         self._started.append(reply["pid"])
         return GuiProcess(self, reply["pid"])
 
