@@ -10,8 +10,6 @@ from harness.frontend import WM_NULL, FrontEnd
 from harness.poll import wait_for
 
 WM_KEYDOWN = 0x0100
-WM_COMMAND = 0x0111
-BN_CLICKED = 0
 WM_SYSCOMMAND = 0x0112
 SC_CLOSE = 0xF060
 VK_ESCAPE = 0x1B
@@ -122,10 +120,9 @@ def test_input_during_a_run_is_swallowed(fe, tmp_path):
     assert wait_for(fe.focused, lambda n: n == "EditPath") == "EditPath"
     before_width = fe["Memo1"]["crect"][2]
     x, y, w, h = fe.info["rect"]
-    # Started by the button's notification rather than a click, which would take the focus: the
-    # keys typed next go to the path box, as they would after Enter there.
+    # Started with Enter in the path box, which keeps the focus: the keys typed next go there.
     fe.script("record", "sleep 4000", "hex " + hexof(b"ok"))
-    fe.driver.post(fe.hwnd, WM_COMMAND, fe["BitBtn2"]["id"] | BN_CLICKED << 16, fe.run_button)
+    fe.session.xdotool("key", "Return")
     assert wait_for(fe.records, timeout=15), "the generator did not start"
     assert fe.focused() == "EditPath"
 
