@@ -106,6 +106,8 @@ def main():
     print(f"64 MiB run / NUL     {bmed['run (click)'] / bmed['stdout NUL']:.2f}  (goal <= 1.2)  "
           f"{64 / (bmed['run (click)'] / 1000):.0f} MiB/s through the window")
     print(f"64 MiB floor / NUL   {bmed['floor pipe'] / bmed['stdout NUL']:.2f}")
+    print(f"64 MiB run / floor   {bmed['run (click)'] / bmed['floor pipe']:.2f}  "
+          "(the window's reader against a plain pipe reader)")
 
 
 if __name__ == "__main__":

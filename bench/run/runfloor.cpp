@@ -66,8 +66,8 @@ bool RunOnce(bool pipe, std::string command, unsigned long long& total) {
     si.wShowWindow = SW_SHOWDEFAULT;
     si.hStdOutput = write;
     PROCESS_INFORMATION pi = {};
-    const BOOL started =
-        CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    const BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
     CloseHandle(write);
     total = 0;
     if (started && pipe) {
