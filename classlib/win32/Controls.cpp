@@ -59,6 +59,14 @@ void TControl::SetParent(TWinControl* parent) {
     }
 }
 
+bool TControl::SetParentComponent(TComponent* parent) {
+    auto* container = dynamic_cast<TWinControl*>(parent);
+    if (!container)
+        return false;
+    SetParent(container);
+    return true;
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
     FLeft = left;
     FTop = top;
@@ -137,7 +145,7 @@ void TControl::ReadProperty(const TFormProperty& prop, TFormReader& reader) {
         if (FParentFont && FParent)
             FFont.Assign(FParent->FFont);
     } else if (n == "Color") {
-        SetColor(reader.Color(prop));
+        SetColor(ReadColor(prop, reader));
     } else if (n == "ParentColor") {
         FParentColor = reader.Boolean(prop);
     } else if (n == "Cursor") {

@@ -64,6 +64,9 @@ public:
     TNotifyEvent OnMouseLeave;
 
     void ReadProperty(const TFormProperty& prop, TFormReader& reader) override;
+    // A description nests controls in windowed controls only.
+    bool HasParent() const override { return true; }
+    bool SetParentComponent(TComponent* parent) override;
 
     // Rescales place, size, right margin and own font by M/D, as from one DPI to another.
     virtual void ChangeScale(int M, int D);

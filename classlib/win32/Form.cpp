@@ -23,6 +23,7 @@ void TForm::LoadDescription(const TPublished& published) {
     } catch (const EReadError& e) {
         throw EReadError("Cannot read the form description " + resource + ": " + e.Message);
     }
+    RegisterStandardClasses();
     TFormReader reader(*this, published);
     reader.Load(root);
     // Laid out for the monitor's DPI before any window is made; the system's is the primary

@@ -24,6 +24,15 @@ bool IdentToColor(const std::string& name, TColor& color) {
     return true;
 }
 
+TColor ReadColor(const TFormProperty& prop, const TFormReader& reader) {
+    if (prop.Value.IsInteger())
+        return static_cast<int>(prop.Value.Int);
+    TColor color;
+    if (!IdentToColor(reader.Ident(prop), color))
+        reader.Fail(prop, "unknown colour '" + prop.Value.Bytes + "'");
+    return color;
+}
+
 TFont::~TFont() {
     if (FHandle)
         DeleteObject(FHandle);
@@ -91,7 +100,7 @@ void TFont::ReadProperty(const std::string& name, const TFormProperty& prop, TFo
     } else if (name == "Size") {
         SetHeight(-MulDiv(reader.Integer(prop), 96, 72));
     } else if (name == "Color") {
-        SetColor(reader.Color(prop));
+        SetColor(ReadColor(prop, reader));
     } else if (name == "Charset") {
         if (prop.Value.IsInteger())
             SetCharset(reader.Integer(prop));

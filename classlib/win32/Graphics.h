@@ -27,6 +27,8 @@ constexpr TColor clNone = 0x1FFFFFFF;
 COLORREF ColorToRGB(TColor color);
 // "clBtnFace" -> clBtnFace; false when the name is not a colour.
 bool IdentToColor(const std::string& name, TColor& color);
+// A colour property of a form description: a number or a colour name.
+TColor ReadColor(const TFormProperty& prop, const TFormReader& reader);
 
 class TFont {
 public:

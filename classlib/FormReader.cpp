@@ -1,28 +1,29 @@
 #include "FormReader.h"
-#include "Controls.h"
-#include "Form.h"
+#include "Encoding.h"
 
-#include <cctype>
+#include <cstdint>
+
+namespace {
+template <class Binder>
+const Binder* FindByName(const std::vector<std::pair<std::string, Binder>>& binders,
+                         const std::string& name) {
+    for (const auto& b : binders)
+        if (b.first == name)
+            return &b.second;
+    return nullptr;
+}
+} // namespace
 
 const TPublished::FieldBinder* TPublished::FindField(const std::string& name) const {
-    for (const auto& f : FFields)
-        if (f.first == name)
-            return &f.second;
-    return nullptr;
+    return FindByName(FFields, name);
 }
 
 const TPublished::MethodBinder* TPublished::FindMethod(const std::string& name) const {
-    for (const auto& m : FMethods)
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
+    return FindByName(FMethods, name);
 }
 
 const TPublished::KeyPressBinder* TPublished::FindKeyPressMethod(const std::string& name) const {
-    for (const auto& m : FKeyPressMethods)
-        if (m.first == name)
-            return &m.second;
-    return nullptr;
+    return FindByName(FKeyPressMethods, name);
 }
 
 std::vector<std::string> TPublished::FieldNames() const {
@@ -71,14 +72,8 @@ AnsiString TFormReader::String(const TFormProperty& p) const {
         return p.Value.Bytes;
     case TValueType::vaWString:
         return WideToAnsi(Utf16ToWide(p.Value.Wide));
-    case TValueType::vaUTF8String: {
-        const std::string& u = p.Value.Bytes;
-        const int n =
-            MultiByteToWideChar(CP_UTF8, 0, u.data(), static_cast<int>(u.size()), nullptr, 0);
-        std::wstring w(static_cast<size_t>(n), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, u.data(), static_cast<int>(u.size()), &w[0], n);
-        return WideToAnsi(w);
-    }
+    case TValueType::vaUTF8String:
+        return WideToAnsi(Utf8ToWide(p.Value.Bytes));
     default:
         Fail(p, "expected a string");
     }
@@ -108,33 +103,26 @@ const std::vector<TFormValue>& TFormReader::List(const TFormProperty& p) const {
     return p.Value.List;
 }
 
-TNotifyEvent TFormReader::Method(const TFormProperty& p) const {
+template <class Event, class Binder>
+Event TFormReader::Bind(const TFormProperty& p,
+                        const Binder* (TPublished::*find)(const std::string&) const,
+                        const char* what) const {
     if (p.Value.Type == TValueType::vaNil)
         return nullptr;
     const std::string name = Ident(p);
-    const TPublished::MethodBinder* binder = FPublished.FindMethod(name);
+    const Binder* binder = (FPublished.*find)(name);
     if (!binder)
-        Fail(p, "no published method '" + name + "' in " + FPublished.ClassName());
+        Fail(p,
+             std::string("no published ") + what + " '" + name + "' in " + FPublished.ClassName());
     return (*binder)(FForm);
+}
+
+TNotifyEvent TFormReader::Method(const TFormProperty& p) const {
+    return Bind<TNotifyEvent>(p, &TPublished::FindMethod, "method");
 }
 
 TKeyPressEvent TFormReader::KeyPressMethod(const TFormProperty& p) const {
-    if (p.Value.Type == TValueType::vaNil)
-        return nullptr;
-    const std::string name = Ident(p);
-    const TPublished::KeyPressBinder* binder = FPublished.FindKeyPressMethod(name);
-    if (!binder)
-        Fail(p, "no published key handler '" + name + "' in " + FPublished.ClassName());
-    return (*binder)(FForm);
-}
-
-int TFormReader::Color(const TFormProperty& p) const {
-    if (p.Value.IsInteger())
-        return static_cast<int>(p.Value.Int);
-    TColor color;
-    if (!IdentToColor(Ident(p), color))
-        Fail(p, "unknown colour '" + p.Value.Bytes + "'");
-    return color;
+    return Bind<TKeyPressEvent>(p, &TPublished::FindKeyPressMethod, "key handler");
 }
 
 int TFormReader::Enum(const TFormProperty& p,
@@ -171,12 +159,10 @@ void TFormReader::LoadChildren(const TFormObject& object, TComponent* parent) {
         if (!(*binder)(FForm, component))
             throw EReadError(where + "component " + child.Name + " is a " + child.ClassName +
                              ", which its field in " + FPublished.ClassName() + " cannot hold");
-        if (auto* control = dynamic_cast<TControl*>(component)) {
-            auto* container = dynamic_cast<TWinControl*>(parent);
-            if (!container)
+        if (component->HasParent()) {
+            if (!component->SetParentComponent(parent))
                 throw EReadError(where + "control " + child.Name + at +
                                  " must lie on a windowed control");
-            control->SetParent(container);
         } else if (parent != &FForm) {
             throw EReadError(where + "component " + child.Name + at +
                              " must belong to the form itself");
@@ -188,7 +174,6 @@ void TFormReader::LoadChildren(const TFormObject& object, TComponent* parent) {
 }
 
 void TFormReader::Load(const TFormObject& root) {
-    RegisterStandardClasses();
     const std::string where = "Form description " + FPublished.ClassName() + ": ";
     if (root.ClassName != FPublished.ClassName())
         throw EReadError(where + "describes class " + root.ClassName);

@@ -1,27 +1,27 @@
 // Applying a parsed form description to a form: creating components by class name, setting
 // properties by name, binding component fields and published handlers through a per-form table.
+// Portable: knows components, not windows.
 #pragma once
 
-#include "Classes.h"
+#include "Component.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-class TForm;
-
 // Our stand-in for published RTTI: the names a form class exposes to its description.
 class TPublished {
 public:
-    using FieldBinder = std::function<bool(TForm& form, TComponent* component)>;
-    using MethodBinder = std::function<TNotifyEvent(TForm& form)>;
-    using KeyPressBinder = std::function<TKeyPressEvent(TForm& form)>;
+    using FieldBinder = std::function<bool(TComponent& form, TComponent* component)>;
+    using MethodBinder = std::function<TNotifyEvent(TComponent& form)>;
+    using KeyPressBinder = std::function<TKeyPressEvent(TComponent& form)>;
 
     explicit TPublished(std::string className) : FClassName(std::move(className)) {}
 
     template <class F, class C> TPublished& Field(const char* name, C* F::*member) {
-        FFields.emplace_back(name, [member](TForm& form, TComponent* c) {
+        FFields.emplace_back(name, [member](TComponent& form, TComponent* c) {
             C* typed = dynamic_cast<C*>(c);
             if (!typed)
                 return false;
@@ -32,7 +32,7 @@ public:
     }
 
     template <class F> TPublished& Method(const char* name, void (F::*method)(TObject*)) {
-        FMethods.emplace_back(name, [method](TForm& form) -> TNotifyEvent {
+        FMethods.emplace_back(name, [method](TComponent& form) -> TNotifyEvent {
             F* self = &static_cast<F&>(form);
             return [self, method](TObject* sender) { (self->*method)(sender); };
         });
@@ -40,7 +40,7 @@ public:
     }
 
     template <class F> TPublished& Method(const char* name, void (F::*method)(TObject*, wchar_t&)) {
-        FKeyPressMethods.emplace_back(name, [method](TForm& form) -> TKeyPressEvent {
+        FKeyPressMethods.emplace_back(name, [method](TComponent& form) -> TKeyPressEvent {
             F* self = &static_cast<F&>(form);
             return [self, method](TObject* sender, wchar_t& key) { (self->*method)(sender, key); };
         });
@@ -64,7 +64,8 @@ private:
 // place in the stream.
 class TFormReader {
 public:
-    TFormReader(TForm& form, const TPublished& published) : FForm(form), FPublished(published) {}
+    TFormReader(TComponent& form, const TPublished& published)
+        : FForm(form), FPublished(published) {}
 
     // Reads the whole description into the form. Throws EReadError.
     void Load(const TFormObject& root);
@@ -87,10 +88,14 @@ public:
     [[noreturn]] void Fail(const TFormProperty& p, const std::string& what) const;
 
 private:
+    // A handler of the form's, found through find; what names its kind in messages.
+    template <class Event, class Binder>
+    Event Bind(const TFormProperty& p, const Binder* (TPublished::*find)(const std::string&) const,
+               const char* what) const;
     void LoadChildren(const TFormObject& object, TComponent* parent);
     void Apply(TComponent& component, const TFormObject& object);
 
-    TForm& FForm;
+    TComponent& FForm;
     const TPublished& FPublished;
     const TComponent* FCurrent = nullptr;
     std::vector<TComponent*> FLoaded;
