@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr long kVersion = 5;
+constexpr long xdnd_version = 5;
 
 struct Atoms {
     Atom aware, selection, enter, position, status, leave, drop, finished, action_copy, uri_list,
@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
     Window target = target_at(d, a, static_cast<int>(x), static_cast<int>(y), version);
     if (target == None)
         die(2, "no drop-aware window at that point");
-    if (version > kVersion)
-        version = kVersion;
+    if (version > xdnd_version)
+        version = xdnd_version;
 
     Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(d, source, PropertyChangeMask);
