@@ -1,10 +1,10 @@
 // libFuzzer target of the parser and the writers. For every input: no crash (the sanitizers watch
 // memory and undefined behaviour), a report of bounded size whose first line is the verdict; for
 // every accepted input: a pure-ASCII header, the same bytes on a second run and from the
-// streaming writer (when it keeps to the order), and, for a sample of them (about one a second),
+// writer that holds the header in memory, and, for a sample of them (about one a second),
 // a header that g++ compiles cleanly.
 #include "generate.h"
-#include "header_stream.h"
+#include "writer.h"
 #include "parser.h"
 #include "report.h"
 
@@ -42,6 +42,7 @@ struct StringSink : keltrop::ChunkSink {
         text.append(chunk.data(), chunk.size());
         return true;
     }
+    void restart() override { text.clear(); }
     std::string text;
 };
 
@@ -79,23 +80,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!g.errors.empty()) {
         return 0;
     }
-    const std::string header = g.writer->text();
+    const std::string header = g.header;
     for (const char c : header) {
         const unsigned char b = static_cast<unsigned char>(c);
         if (b >= 0x7F || (b < 0x20 && b != '\n')) {
             fail("the header is not pure ASCII", header);
         }
     }
-    if (keltrop::generate(input, "fuzz.ini", options).writer->text() != header) {
+    if (keltrop::generate(input, "fuzz.ini", options).header != header) {
         fail("a second run gives other bytes", header);
     }
     StringSink sink;
-    keltrop::HeaderStream stream("fuzz.ini", "fuzz", sink);
+    keltrop::HeaderWriter held("fuzz.ini", "fuzz", sink, keltrop::HeaderWriter::Order::Held);
     keltrop::ParseCounts counts;
     keltrop::Diagnostics errors;
-    keltrop::parse(input, stream, counts, errors, options);
-    if (stream.finish() != stream.in_order() || (stream.in_order() && sink.text != header)) {
-        fail("the streaming writer differs", sink.text);
+    keltrop::parse(input, held, counts, errors, options);
+    if (!held.finish() || sink.text != header) {
+        fail("the header held in memory differs", sink.text);
     }
     if (time_for_a_sample()) {
         compile_check(header, g.counts.has_64_bit);

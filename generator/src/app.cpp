@@ -2,7 +2,6 @@
 
 #include "command_line.h"
 #include "header_file.h"
-#include "header_stream.h"
 #include "parser.h"
 #include "paths.h"
 #include "platform.h"
@@ -27,41 +26,6 @@ std::string shown_path(const std::string& path) {
            shorten(platform::shown(platform::absolute_path(path)), max_shown_path,
                    platform::shown_char_length()) +
            "\"";
-}
-
-// Reads the settings file and writes its header: as it is read, when the sections keep together
-// (the usual case), or else, when a namespace comes back after others, built whole in memory
-// first. With errors in the file nothing is written. `source` is the settings file's name as the
-// header's first comment shows it, `stem` what its names are made from.
-HeaderFile::Result write_header(std::string_view input, std::string_view source,
-                                std::string_view stem, const std::string& header_path,
-                                const ParseOptions& options, ParseCounts& counts,
-                                Diagnostics& errors, std::string& reason) {
-    {
-        HeaderFile out(header_path);
-        HeaderStream stream(source, stem, out);
-        parse(input, stream, counts, errors, options);
-        if (!errors.empty()) {
-            return HeaderFile::Result::Failed;
-        }
-        if (stream.in_order()) {
-            const HeaderFile::Result result =
-                stream.finish() ? out.commit() : HeaderFile::Result::Failed;
-            reason = out.reason();
-            return result;
-        }
-    } // what was sent is removed here
-    HeaderWriter writer(source, stem);
-    ParseCounts again;
-    Diagnostics none;
-    parse(input, writer, again, none, options);
-    HeaderFile out(header_path);
-    for (const std::string_view piece : writer.pieces()) {
-        out.write(piece);
-    }
-    const HeaderFile::Result result = out.commit();
-    reason = out.reason();
-    return result;
 }
 
 Outcome generate_file(const std::string& path, const ParseOptions& options) {
@@ -107,9 +71,13 @@ Outcome generate_file(const std::string& path, const ParseOptions& options) {
     ParseCounts counts;
     Diagnostics errors;
     const std::string source = platform::shown(parts.base);
-    const HeaderFile::Result result =
-        write_header(input.data, source, platform::name_bytes(stem_of(parts.base)), header_path,
-                     options, counts, errors, reason);
+    HeaderFile out(header_path);
+    const bool written =
+        write_header(input.content.data(), source, platform::name_bytes(stem_of(parts.base)), out,
+                     options, counts, errors);
+    if (input.content.damaged()) { // cut shorter while it was read: what was read is not the file
+        return failure("cannot read " + shown_path(path) + ": the file changed while it was read");
+    }
     const std::string shown_header = platform::shown(header);
     const CharLength length = platform::shown_char_length();
     if (counts.utf16) { // names quoted in messages are UTF-8, as paths are
@@ -118,8 +86,9 @@ Outcome generate_file(const std::string& path, const ParseOptions& options) {
     if (!errors.empty()) {
         return Outcome{exit_input_errors, error_report(source, shown_header, errors, length)};
     }
+    const HeaderFile::Result result = written ? out.commit() : HeaderFile::Result::Failed;
     if (result == HeaderFile::Result::Failed) {
-        return failure("cannot write " + shown_path(header_path) + ": " + reason);
+        return failure("cannot write " + shown_path(header_path) + ": " + out.reason());
     }
     return Outcome{exit_ok, success_report(source, shown_header, counts.sections, counts.constants,
                                            result == HeaderFile::Result::Unchanged, length) +

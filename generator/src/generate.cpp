@@ -1,14 +1,29 @@
 #include "generate.h"
 
 #include "paths.h"
+#include "writer.h"
 
 namespace keltrop {
+namespace {
+
+struct StringSink : ChunkSink {
+    explicit StringSink(std::string& text) : text(text) {}
+    bool write(std::string_view chunk) override {
+        text.append(chunk.data(), chunk.size());
+        return true;
+    }
+    void restart() override { text.clear(); }
+    std::string& text;
+};
+
+} // namespace
 
 Generated generate(std::string_view input, std::string_view source_name,
                    const ParseOptions& options) {
     Generated result;
-    result.writer = std::make_unique<HeaderWriter>(source_name, stem_of(source_name));
-    parse(input, *result.writer, result.counts, result.errors, options);
+    StringSink sink(result.header);
+    write_header(input, source_name, stem_of(source_name), sink, options, result.counts,
+                 result.errors);
     return result;
 }
 

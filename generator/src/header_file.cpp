@@ -7,46 +7,21 @@
 namespace keltrop {
 namespace {
 
-constexpr std::size_t copy_chunk = std::size_t(1) << 20;
-
-// Reads up to `n` bytes into `out` (fewer only at the end of the file).
-bool read_up_to(platform::File& file, std::string& out, std::size_t n, std::string& reason) {
-    out.resize(n);
-    std::size_t used = 0;
-    while (used < n) {
-        std::size_t got = 0;
-        if (!file.read(&out[used], n - used, got, reason)) {
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        used += got;
-    }
-    out.resize(used);
-    return true;
-}
-
 const char temp_marker[] = ".keltrop-";
 
 // Whether two files hold the same bytes.
 bool same_content(const std::string& a, const std::string& b) {
     platform::File fa;
     platform::File fb;
+    platform::Mapping ma;
+    platform::Mapping mb;
+    platform::FileKind kind;
     std::string ignored;
-    bool not_regular = false;
-    if (!fa.open_read(a, not_regular, ignored) || !fb.open_read(b, not_regular, ignored)) {
-        return false;
-    }
-    std::string ca;
-    std::string cb;
-    do {
-        if (!read_up_to(fa, ca, copy_chunk, ignored) || !read_up_to(fb, cb, copy_chunk, ignored) ||
-            ca != cb) {
-            return false;
-        }
-    } while (!ca.empty());
-    return true;
+    bool too_large = false;
+    const std::uint64_t any = ~std::uint64_t(0);
+    return fa.open_read(a, kind, ignored) && fb.open_read(b, kind, ignored) &&
+           fa.map(ma, any, too_large, ignored) && fb.map(mb, any, too_large, ignored) &&
+           ma.data() == mb.data() && !ma.damaged() && !mb.damaged();
 }
 
 // The process id in a temporary file's name ("app.h.keltrop-PID-N.tmp"), or 0.
@@ -87,11 +62,15 @@ void remove_abandoned_files(const std::string& folder) {
 }
 
 HeaderFile::HeaderFile(std::string path) : path_(std::move(path)) {
+    platform::File old;
+    platform::FileKind kind;
     std::string ignored;
-    bool not_regular = false;
-    same_ = old_.open_read(path_, not_regular, ignored);
-    has_old_ = same_ && old_.mode(old_mode_);
-    if (not_regular) {
+    bool too_large = false;
+    if (old.open_read(path_, kind, ignored)) {
+        // An old header too large to map is taken as different: it is replaced.
+        has_old_ = old.mode(old_mode_);
+        comparable_ = same_ = old.map(old_, ~std::uint64_t(0), too_large, ignored);
+    } else if (kind == platform::FileKind::Folder || kind == platform::FileKind::Other) {
         reason_ = "it is not a regular file";
         failed_ = true;
     }
@@ -119,9 +98,12 @@ bool HeaderFile::fail() {
     return false;
 }
 
-bool HeaderFile::old_holds_next(std::string_view chunk) {
-    std::string ignored;
-    return read_up_to(old_, compare_, chunk.size(), ignored) && compare_ == chunk;
+void HeaderFile::restart() {
+    if (!failed_) {
+        discard();
+        same_ = comparable_;
+        matched_ = 0;
+    }
 }
 
 bool HeaderFile::start_new_file() {
@@ -146,27 +128,7 @@ bool HeaderFile::start_new_file() {
         return fail();
     }
     // The part that equalled the old header, from the old header.
-    platform::File old;
-    std::string chunk;
-    std::size_t left = matched_;
-    bool not_regular = false;
-    if (left > 0 && !old.open_read(path_, not_regular, reason_)) {
-        return fail();
-    }
-    while (left > 0) {
-        if (!read_up_to(old, chunk, left < copy_chunk ? left : copy_chunk, reason_) ||
-            chunk.empty()) {
-            if (chunk.empty()) {
-                reason_ = "the old header changed while it was read";
-            }
-            return fail();
-        }
-        if (!new_.write_all(chunk, reason_)) {
-            return fail();
-        }
-        left -= chunk.size();
-    }
-    return true;
+    return new_.write_all(old_.data().substr(0, matched_), reason_) || fail();
 }
 
 bool HeaderFile::write(std::string_view chunk) {
@@ -174,7 +136,8 @@ bool HeaderFile::write(std::string_view chunk) {
         return false;
     }
     if (same_) {
-        if (old_holds_next(chunk)) {
+        const std::string_view old = old_.data().substr(matched_);
+        if (old.size() >= chunk.size() && old.compare(0, chunk.size(), chunk) == 0) {
             matched_ += chunk.size();
             return true;
         }
@@ -192,20 +155,14 @@ HeaderFile::Result HeaderFile::commit() {
     if (failed_) {
         return Result::Failed;
     }
-    if (same_) {
-        std::string ignored;
-        if (read_up_to(old_, compare_, 1, ignored) && compare_.empty()) {
-            old_.close(ignored);
-            committed_ = true;
-            return Result::Unchanged;
-        }
-        same_ = false; // the old header is longer
+    if (same_ && matched_ == old_.data().size() && !old_.damaged()) {
+        committed_ = true;
+        return Result::Unchanged;
     }
     if (!new_.valid() && !start_new_file()) {
         return Result::Failed;
     }
-    std::string ignored;
-    old_.close(ignored); // Windows moves nothing over a file that is open
+    old_ = platform::Mapping(); // Windows moves nothing over a file that is mapped
     if (!new_.close(reason_)) {
         fail();
         return Result::Failed;

@@ -1,6 +1,7 @@
 #include "name_table.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <random>
@@ -31,8 +32,8 @@ NameTable::NameTable(std::size_t expected) : NameTable(expected, random_key()) {
 
 NameTable::NameTable(std::size_t expected, std::uint64_t key) : key_(key) {
     entries_.reserve(expected);
-    // Two slots a name to start with; the pool doubles when tables need more.
-    pool_ = BigBlock((expected * 2 + largest_first_table) * sizeof(Slot), true);
+    // Two slots a name to start with; more blocks when tables need more.
+    pool_.emplace_back((expected * 2 + largest_first_table) * sizeof(std::uint32_t), true);
 }
 
 std::uint32_t NameTable::hash(std::string_view identifier, std::uint64_t key) {
@@ -62,35 +63,55 @@ std::uint32_t NameTable::hash(std::string_view identifier, std::uint64_t key) {
     return static_cast<std::uint32_t>(h >> 32);
 }
 
-void NameTable::grow(Scope& scope) {
+std::string_view NameTable::identifier_of(const Entry& e) const {
+    if (e.size == 0) {
+        return others_[static_cast<std::uint32_t>(e.distance)].identifier();
+    }
+    return std::string_view(base_ + e.distance, e.size);
+}
+
+StoredName NameTable::stored(const Entry& e) const {
+    if (e.size == 0) {
+        return others_[static_cast<std::uint32_t>(e.distance)];
+    }
+    const std::string_view name(base_ + e.distance, e.size);
+    const std::size_t run = static_cast<std::size_t>(&e - entries_.data()) >> run_bits;
+    return StoredName(name, name, run_lines_[run] + e.line, 0, false);
+}
+
+std::uint32_t* NameTable::new_slots(std::size_t n) {
+    if ((pool_used_ + n) * sizeof(std::uint32_t) > pool_.back().size()) {
+        const std::size_t half = pool_.back().size() / 2 / sizeof(std::uint32_t);
+        pool_.emplace_back((n > half ? n : half) * sizeof(std::uint32_t), true);
+        pool_used_ = 0;
+    }
+    std::uint32_t* const slots = reinterpret_cast<std::uint32_t*>(pool_.back().data()) + pool_used_;
+    pool_used_ += n;
+    return slots;
+}
+
+void NameTable::grow(Scope& scope, bool for_keys) {
     std::uint32_t size = scope.size * 2;
     if (scope.size == 0) {
-        // Sections tend to be alike: a new table starts with room for as many keys as the
+        // Sections tend to be alike: a new table for keys starts with room for as many as the
         // section before had, up to a limit, so that most tables never grow.
         size = smallest_table;
-        while (size < 2 * (keys_before_ + 1) && size < largest_first_table) {
+        while (for_keys && size < 2 * (keys_before_ + 1) && size < largest_first_table) {
             size *= 2;
         }
     }
-    if ((pool_used_ + size) * sizeof(Slot) > pool_.size()) {
-        BigBlock bigger(2 * (pool_used_ + size) * sizeof(Slot), true);
-        std::memcpy(bigger.data(), pool_.data(), pool_used_ * sizeof(Slot));
-        pool_ = std::move(bigger);
-    }
-    const std::uint32_t offset = static_cast<std::uint32_t>(pool_used_);
-    pool_used_ += size;
-    Slot* const fresh = slots() + offset;
+    std::uint32_t* const fresh = new_slots(size);
     for (std::uint32_t k = 0; k < scope.size; ++k) {
-        const Slot s = slots()[scope.offset + k];
-        if (s.entry != 0) {
-            std::uint32_t i = s.hash & (size - 1);
-            while (fresh[i].entry != 0) {
+        const std::uint32_t s = scope.slots[k];
+        if (s != 0) {
+            std::uint32_t i = hash(identifier_of(entries_[s - 1]), key_) & (size - 1);
+            while (fresh[i] != 0) {
                 i = (i + 1) & (size - 1);
             }
             fresh[i] = s;
         }
     }
-    scope.offset = offset;
+    scope.slots = fresh;
     scope.size = size;
 }
 
@@ -104,26 +125,42 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry) {
     }
     Scope& scope = scopes_[entry.scope];
     if ((scope.count + 1) * 2 > scope.size) {
-        grow(scope);
+        grow(scope, !entry.is_namespace);
     }
-    const std::uint32_t h = hash(entry.identifier, key_);
-    Slot* const table = slots() + scope.offset;
+    const std::string_view id = entry.identifier;
+    std::uint32_t* const table = scope.slots;
     const std::uint32_t mask = scope.size - 1;
-    std::uint32_t i = h & mask;
+    std::uint32_t i = hash(id, key_) & mask;
     std::uint32_t probe = 0;
-    while (table[i].entry != 0) {
-        if (table[i].hash == h) {
-            const StoredName& e = entries_[table[i].entry - 1];
-            if (e.identifier() == entry.identifier) {
-                return &e;
-            }
+    while (table[i] != 0) {
+        const Entry& e = entries_[table[i] - 1];
+        if (identifier_of(e) == id) {
+            found_ = stored(e);
+            return &found_;
         }
         i = (i + 1) & mask;
         ++probe;
     }
     longest_probe_ = probe > longest_probe_ ? probe : longest_probe_;
-    entries_.emplace_back(entry);
-    table[i] = Slot{static_cast<std::uint32_t>(entries_.size()), h};
+    if (base_ == nullptr) {
+        base_ = entry.name.data();
+    }
+    if ((entries_.size() & ((std::size_t(1) << run_bits) - 1)) == 0) {
+        run_lines_.push_back(entry.line);
+    }
+    const std::ptrdiff_t distance = entry.name.data() - base_;
+    const std::uint32_t line = entry.line - run_lines_.back();
+    if (!entry.is_namespace && entry.index == 0 && id.data() == entry.name.data() &&
+        id.size() == entry.name.size() && distance >= INT32_MIN && distance <= INT32_MAX &&
+        !id.empty() && id.size() <= 0xFFFF && entry.line >= run_lines_.back() && line <= 0xFFFF) {
+        entries_.push_back(Entry{static_cast<std::int32_t>(distance),
+                                 static_cast<std::uint16_t>(id.size()),
+                                 static_cast<std::uint16_t>(line)});
+    } else {
+        entries_.push_back(Entry{static_cast<std::int32_t>(others_.size()), 0, 0});
+        others_.emplace_back(id, entry.name, entry.line, entry.index, entry.is_namespace);
+    }
+    table[i] = static_cast<std::uint32_t>(entries_.size());
     ++scope.count;
     return nullptr;
 }

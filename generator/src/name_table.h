@@ -22,28 +22,27 @@ struct NameEntry {
     bool is_namespace;
 };
 
-// A name as the table keeps it: 32 bytes, as there is one for every line of the file.
+// A name as find_or_add returns it.
 class StoredName {
 public:
-    explicit StoredName(const NameEntry& e)
-        : identifier_(e.identifier.data()), name_(e.name.data()),
-          identifier_size_(static_cast<std::uint32_t>(e.identifier.size())),
-          name_size_(static_cast<std::uint32_t>(e.name.size())), line_(e.line),
-          index_(e.index << 1 | (e.is_namespace ? 1u : 0u)) {}
+    StoredName() = default;
+    StoredName(std::string_view identifier, std::string_view name, std::uint32_t line,
+               std::uint32_t index, bool is_namespace)
+        : identifier_(identifier), name_(name), line_(line), index_(index),
+          is_namespace_(is_namespace) {}
 
-    std::string_view identifier() const { return {identifier_, identifier_size_}; }
-    std::string_view name() const { return {name_, name_size_}; }
+    std::string_view identifier() const { return identifier_; }
+    std::string_view name() const { return name_; }
     std::uint32_t line() const { return line_; }
-    bool is_namespace() const { return (index_ & 1) != 0; }
-    std::uint32_t index() const { return index_ >> 1; }
+    bool is_namespace() const { return is_namespace_; }
+    std::uint32_t index() const { return index_; }
 
 private:
-    const char* identifier_;
-    const char* name_;
-    std::uint32_t identifier_size_;
-    std::uint32_t name_size_;
-    std::uint32_t line_;
-    std::uint32_t index_;
+    std::string_view identifier_;
+    std::string_view name_;
+    std::uint32_t line_ = 0;
+    std::uint32_t index_ = 0;
+    bool is_namespace_ = false;
 };
 
 class NameTable {
@@ -63,30 +62,45 @@ public:
     const StoredName* find_or_add(const NameEntry& entry);
 
 private:
-    struct Slot {
-        std::uint32_t entry; // index + 1; 0 is empty
-        std::uint32_t hash;
+    // A name as the table keeps it: 8 bytes, as there is one for every line of the file. A key
+    // whose identifier is its name (nearly all) is where its name is, as a distance from the
+    // first name seen (the names of one file lie close together), its size, and its line as a
+    // distance from that of the first of each run of 1024 entries (names come in the order of
+    // their lines); any other name, each namespace and each with an index is kept whole in
+    // `others_`.
+    struct Entry {
+        std::int32_t distance; // or, when `size` is 0, index of the name in others_
+        std::uint16_t size;
+        std::uint16_t line;
     };
-    // A namespace's table: a power-of-two run of slots in the shared pool.
+    static constexpr std::size_t run_bits = 10;
+    std::vector<std::uint32_t> run_lines_; // line of the first entry of each run
+
+    // A namespace's table: a power-of-two run of slots, each an entry's index + 1 (0 is empty).
     struct Scope {
-        std::uint32_t offset = 0;
+        std::uint32_t* slots = nullptr;
         std::uint32_t size = 0;
         std::uint32_t count = 0;
     };
 
-    void grow(Scope& scope);
+    std::string_view identifier_of(const Entry& e) const;
+    StoredName stored(const Entry& e) const;
+    void grow(Scope& scope, bool for_keys);
 
-    std::vector<StoredName, BigAllocator<StoredName>> entries_;
-    // All namespaces' slots, zeroed; a table that grows moves to the end and leaves its old run
-    // unused.
-    BigBlock pool_;
-    std::size_t pool_used_ = 0; // slots
-    Slot* slots() const { return reinterpret_cast<Slot*>(pool_.data()); }
+    std::vector<Entry, BigAllocator<Entry>> entries_;
+    std::vector<StoredName> others_;
+    const char* base_ = nullptr; // the first name seen
+    // The tables' slots, zeroed, in blocks that are never moved: a table that grows moves to
+    // the newest block and leaves its old run unused.
+    std::uint32_t* new_slots(std::size_t n);
+    std::vector<BigBlock> pool_;
+    std::size_t pool_used_ = 0; // slots of the newest block
     std::vector<Scope> scopes_;
     std::uint32_t key_scope_ = 0;   // the scope of the last key
     std::uint32_t keys_before_ = 0; // names in the scope that held keys before that one
     std::uint64_t key_;
     std::uint32_t longest_probe_ = 0;
+    StoredName found_;
 };
 
 } // namespace keltrop

@@ -6,7 +6,6 @@
 // Windows the ANSI one (cp932 under a Japanese locale), which shown() turns paths into.
 #pragma once
 
-#include "big_block.h"
 #include "paths.h"
 
 #include <cstdint>
@@ -43,11 +42,47 @@ constexpr const char* max_input_size_text = "256 MiB";
 // Windows also CON, NUL, COM1, "aux.ini" and the like, and "\\.\" paths) could block or never end.
 enum class FileKind { Missing, Regular, Folder, Other, Failed };
 
+// A file's bytes mapped into memory for reading, read by the system as they are touched: no copy
+// and no fresh memory. Should the file shrink meanwhile (possible on POSIX), the lost part reads
+// as zeros and damaged() says so.
+class Mapping {
+public:
+    Mapping() = default;
+    ~Mapping() { release(); }
+    Mapping(Mapping&& other) noexcept { take(other); }
+    Mapping& operator=(Mapping&& other) noexcept {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    std::string_view data() const { return {data_, size_}; }
+    bool damaged() const;
+
+private:
+    friend class File;
+    void release() noexcept;
+    void take(Mapping& other) noexcept {
+        data_ = other.data_;
+        size_ = other.size_;
+        handle_ = other.handle_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+        other.handle_ = 0;
+    }
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::intptr_t handle_ = 0; // POSIX: the guard's slot + 1; Windows: the mapping's HANDLE
+};
+
 struct ReadResult {
     enum Status { Ok, IsFolder, NotAFile, TooLarge, Failed } status = Failed;
-    BigBlock storage;
-    std::string_view data; // the file's bytes, in `storage`
-    std::string reason;    // Failed: the system's words
+    Mapping content;
+    std::string reason; // Failed: the system's words
 };
 
 // The whole content of a regular file of at most max_input_size bytes. Never blocks on open.
@@ -84,13 +119,14 @@ public:
     File& operator=(const File&) = delete;
 
     bool valid() const { return handle_ != -1; }
-    // An existing regular file, for reading, never blocking. False with the system's words in
-    // `reason`, or with `not_regular` set when the path names something else.
-    bool open_read(const std::string& path, bool& not_regular, std::string& reason);
+    // An existing regular file, for reading, never blocking. False with `kind` saying what the
+    // path names instead (Failed: see `reason`, the system's words).
+    bool open_read(const std::string& path, FileKind& kind, std::string& reason);
     // A new file, for writing; fails if `path` exists, with `exists` set.
     bool create_new(const std::string& path, bool& exists, std::string& reason);
-    // Up to `n` bytes into `buffer`; `got` is 0 at the end.
-    bool read(char* buffer, std::size_t n, std::size_t& got, std::string& reason);
+    // The whole file mapped (at most `limit` bytes; `too_large` set for a larger file). The
+    // mapping stays valid after the file is closed.
+    bool map(Mapping& mapping, std::uint64_t limit, bool& too_large, std::string& reason) const;
     bool write_all(std::string_view data, std::string& reason);
     bool close(std::string& reason);
     bool mode(FileMode& mode) const;

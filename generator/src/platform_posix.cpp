@@ -1,11 +1,13 @@
 #include "platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,29 +63,48 @@ int open_regular(const std::string& path, struct stat& st, FileKind& kind) {
     return fd;
 }
 
-// Reads to the end into `block` (grown as needed), at most `limit` bytes; false on error.
-bool read_all(int fd, BigBlock& block, std::size_t limit, std::size_t& used) {
-    used = 0;
-    while (used < limit) {
-        if (used == block.size()) {
-            const std::size_t size = block.size() * 2 + 65536;
-            BigBlock bigger(size < limit ? size : limit);
-            std::memcpy(bigger.data(), block.data(), used);
-            block = std::move(bigger);
+// Mapped files that may shrink while they are read: a touch past their new end raises SIGBUS,
+// whose handler puts zeros in their place and marks them, so that the run can report it.
+struct Guarded {
+    std::atomic<const char*> begin{nullptr};
+    std::size_t size = 0;
+    volatile std::sig_atomic_t damaged = 0;
+};
+Guarded guarded[4];
+
+void on_bus_error(int signal, siginfo_t* info, void*) {
+    const char* at = static_cast<const char*>(info->si_addr);
+    for (Guarded& g : guarded) {
+        const char* begin = g.begin.load();
+        if (begin != nullptr && at >= begin && at < begin + g.size) {
+            ::mmap(const_cast<char*>(begin), g.size, PROT_READ,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            g.damaged = 1;
+            return;
         }
-        const ssize_t n = ::read(fd, block.data() + used, block.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        used += static_cast<std::size_t>(n);
     }
-    return true;
+    ::signal(signal, SIG_DFL); // a fault of some other kind: the usual end
+    ::raise(signal);
+}
+
+int guard(const char* begin, std::size_t size) {
+    static const bool installed = [] {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_sigaction = on_bus_error;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, nullptr) == 0;
+    }();
+    for (int i = 0; installed && i < 4; ++i) {
+        const char* empty = nullptr;
+        guarded[i].size = size;
+        guarded[i].damaged = 0;
+        if (guarded[i].begin.compare_exchange_strong(empty, begin)) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -111,34 +132,19 @@ bool arguments(int argc, char** argv, std::vector<std::string>& args, std::strin
 
 ReadResult read_file(const std::string& path) {
     ReadResult result;
-    struct stat st;
     FileKind kind;
-    Fd fd(open_regular(path, st, kind));
-    if (fd.get() < 0) {
+    File file;
+    if (!file.open_read(path, kind, result.reason)) {
         result.status = kind == FileKind::Folder  ? ReadResult::IsFolder
                         : kind == FileKind::Other ? ReadResult::NotAFile
                                                   : ReadResult::Failed;
-        result.reason = reason_of(errno);
         return result;
     }
-    if (static_cast<std::uint64_t>(st.st_size) > max_input_size) {
-        result.status = ReadResult::TooLarge;
+    bool too_large = false;
+    if (!file.map(result.content, max_input_size, too_large, result.reason)) {
+        result.status = too_large ? ReadResult::TooLarge : ReadResult::Failed;
         return result;
     }
-    // One byte more than the size, so that the end is seen without growing; one more than the
-    // limit, so that a file that grew past it is seen.
-    const std::size_t limit = static_cast<std::size_t>(max_input_size) + 1;
-    result.storage = BigBlock(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t used = 0;
-    if (!read_all(fd.get(), result.storage, limit, used)) {
-        result.reason = reason_of(errno);
-        return result;
-    }
-    if (used > max_input_size) {
-        result.status = ReadResult::TooLarge;
-        return result;
-    }
-    result.data = std::string_view(result.storage.data(), used);
     result.status = ReadResult::Ok;
     return result;
 }
@@ -152,13 +158,11 @@ FileKind kind_of(const std::string& path, std::string& reason) {
     return kind_of_mode(st.st_mode);
 }
 
-bool File::open_read(const std::string& path, bool& not_regular, std::string& reason) {
+bool File::open_read(const std::string& path, FileKind& kind, std::string& reason) {
     std::string ignored;
     close(ignored);
     struct stat st;
-    FileKind kind;
     const int fd = open_regular(path, st, kind);
-    not_regular = kind == FileKind::Folder || kind == FileKind::Other;
     if (fd < 0) {
         reason = reason_of(errno);
         return false;
@@ -180,18 +184,32 @@ bool File::create_new(const std::string& path, bool& exists, std::string& reason
     return true;
 }
 
-bool File::read(char* buffer, std::size_t n, std::size_t& got, std::string& reason) {
-    while (true) {
-        const ssize_t r = ::read(static_cast<int>(handle_), buffer, n);
-        if (r >= 0) {
-            got = static_cast<std::size_t>(r);
-            return true;
-        }
-        if (errno != EINTR) {
-            reason = reason_of(errno);
-            return false;
-        }
+bool File::map(Mapping& mapping, std::uint64_t limit, bool& too_large, std::string& reason) const {
+    mapping = Mapping();
+    struct stat st;
+    if (::fstat(static_cast<int>(handle_), &st) != 0) {
+        reason = reason_of(errno);
+        return false;
     }
+    too_large = static_cast<std::uint64_t>(st.st_size) > limit;
+    if (too_large) {
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    if (size == 0) {
+        return true;
+    }
+    void* p =
+        ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(handle_), 0);
+    if (p == MAP_FAILED) {
+        reason = reason_of(errno);
+        return false;
+    }
+    ::madvise(p, size, MADV_SEQUENTIAL);
+    mapping.data_ = static_cast<const char*>(p);
+    mapping.size_ = size;
+    mapping.handle_ = guard(mapping.data_, size) + 1;
+    return true;
 }
 
 bool File::write_all(std::string_view data, std::string& reason) {
@@ -207,6 +225,22 @@ bool File::write_all(std::string_view data, std::string& reason) {
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+void Mapping::release() noexcept {
+    if (handle_ > 0) {
+        guarded[handle_ - 1].begin.store(nullptr);
+    }
+    if (data_ != nullptr) {
+        ::munmap(const_cast<char*>(data_), size_);
+    }
+    data_ = nullptr;
+    size_ = 0;
+    handle_ = 0;
+}
+
+bool Mapping::damaged() const {
+    return handle_ > 0 && guarded[handle_ - 1].damaged != 0;
 }
 
 bool File::mode(FileMode& mode) const {

@@ -262,63 +262,27 @@ HANDLE open_regular(const std::string& path, FileKind& kind, DWORD& error) {
 ReadResult read_file(const std::string& path) {
     ReadResult result;
     FileKind kind;
-    DWORD error = 0;
-    Handle file(open_regular(path, kind, error));
-    if (!file.valid()) {
+    File file;
+    if (!file.open_read(path, kind, result.reason)) {
         result.status = kind == FileKind::Folder  ? ReadResult::IsFolder
                         : kind == FileKind::Other ? ReadResult::NotAFile
                                                   : ReadResult::Failed;
-        result.reason = reason_of(error);
         return result;
     }
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) {
-        result.reason = reason_of(GetLastError());
+    bool too_large = false;
+    if (!file.map(result.content, max_input_size, too_large, result.reason)) {
+        result.status = too_large ? ReadResult::TooLarge : ReadResult::Failed;
         return result;
     }
-    if (static_cast<std::uint64_t>(size.QuadPart) > max_input_size) {
-        result.status = ReadResult::TooLarge;
-        return result;
-    }
-    // One byte more than the size, so that the end is seen without growing; at most one more
-    // than the limit, so that a file that grew past it is seen.
-    const std::size_t limit = static_cast<std::size_t>(max_input_size) + 1;
-    result.storage = BigBlock(static_cast<std::size_t>(size.QuadPart) + 1);
-    std::size_t used = 0;
-    while (used < limit) {
-        if (used == result.storage.size()) { // it grew since it was measured
-            const std::size_t bigger_size = result.storage.size() * 2;
-            BigBlock bigger(bigger_size < limit ? bigger_size : limit);
-            std::memcpy(bigger.data(), result.storage.data(), used);
-            result.storage = std::move(bigger);
-        }
-        DWORD n = 0;
-        if (!ReadFile(file.get(), result.storage.data() + used,
-                      static_cast<DWORD>(result.storage.size() - used), &n, nullptr)) {
-            result.reason = reason_of(GetLastError());
-            return result;
-        }
-        if (n == 0) {
-            break;
-        }
-        used += n;
-    }
-    if (used > max_input_size) {
-        result.status = ReadResult::TooLarge;
-        return result;
-    }
-    result.data = std::string_view(result.storage.data(), used);
     result.status = ReadResult::Ok;
     return result;
 }
 
-bool File::open_read(const std::string& path, bool& not_regular, std::string& reason) {
+bool File::open_read(const std::string& path, FileKind& kind, std::string& reason) {
     std::string ignored;
     close(ignored);
-    FileKind kind;
     DWORD error = 0;
     const HANDLE h = open_regular(path, kind, error);
-    not_regular = kind == FileKind::Folder || kind == FileKind::Other;
     if (h == INVALID_HANDLE_VALUE) {
         reason = reason_of(error);
         return false;
@@ -343,14 +307,35 @@ bool File::create_new(const std::string& path, bool& exists, std::string& reason
     return true;
 }
 
-bool File::read(char* buffer, std::size_t n, std::size_t& got, std::string& reason) {
-    DWORD r = 0;
-    const DWORD want = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n);
-    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, want, &r, nullptr)) {
+bool File::map(Mapping& mapping, std::uint64_t limit, bool& too_large, std::string& reason) const {
+    mapping = Mapping();
+    const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) {
         reason = reason_of(GetLastError());
         return false;
     }
-    got = r;
+    too_large = static_cast<std::uint64_t>(size.QuadPart) > limit;
+    if (too_large) {
+        return false;
+    }
+    if (size.QuadPart == 0) {
+        return true; // nothing to map (and an empty file cannot be)
+    }
+    // While the view exists the file cannot be cut shorter: it never reads as anything else.
+    const HANDLE section = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const void* view =
+        section != nullptr ? MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    if (view == nullptr) {
+        reason = reason_of(GetLastError());
+        if (section != nullptr) {
+            CloseHandle(section);
+        }
+        return false;
+    }
+    mapping.data_ = static_cast<const char*>(view);
+    mapping.size_ = static_cast<std::size_t>(size.QuadPart);
+    mapping.handle_ = reinterpret_cast<std::intptr_t>(section);
     return true;
 }
 
@@ -369,6 +354,20 @@ bool File::write_all(std::string_view data, std::string& reason) {
         data.remove_prefix(written);
     }
     return true;
+}
+
+void Mapping::release() noexcept {
+    if (data_ != nullptr) {
+        UnmapViewOfFile(data_);
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    }
+    data_ = nullptr;
+    size_ = 0;
+    handle_ = 0;
+}
+
+bool Mapping::damaged() const {
+    return false;
 }
 
 bool File::mode(FileMode& mode) const {

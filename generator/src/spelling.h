@@ -1,6 +1,5 @@
 // How each line of the header is spelt: the first lines and the last, a namespace's opening and
-// closing lines, and a constant. Shared by the header's two writers (writer.h, header_stream.h),
-// so that both give the same bytes.
+// closing lines, and a constant.
 #pragma once
 
 #include "value.h"

@@ -1,5 +1,7 @@
 #include "writer.h"
 
+#include "diagnostics.h"
+#include "parser.h"
 #include "spelling.h"
 
 #include <cstring>
@@ -7,34 +9,81 @@
 namespace keltrop {
 namespace {
 
-// The arena's blocks double from the first size to the last: small files take little memory,
-// large ones few blocks.
+// As read, a chunk is sent once it holds this much (256 KiB: large enough for few writes, small
+// enough to stay in the cache). Held, blocks double from the first size to
+// the last: small files take little memory, large ones few blocks.
+constexpr std::size_t chunk_size = std::size_t(256) << 10;
 constexpr std::size_t first_block_size = std::size_t(64) << 10;
 constexpr std::size_t last_block_size = std::size_t(32) << 20;
 
 } // namespace
 
-HeaderWriter::HeaderWriter(std::string_view source_name, std::string_view stem)
-    : prologue_(spell_prologue(source_name, stem)), epilogue_(spell_epilogue(stem)) {
-    namespaces_.push_back(Namespace{{}, {}, 0, none, none});
+HeaderWriter::HeaderWriter(std::string_view source_name, std::string_view stem, ChunkSink& sink,
+                           Order order)
+    : sink_(sink), order_(order), epilogue_(spell_epilogue(stem)) {
+    namespaces_.push_back(Namespace{{}, {}, 0, none, none, true});
+    open_.push_back(file_level);
+    closing_.emplace_back();
+    const std::string prologue = spell_prologue(source_name, stem);
+    put(prologue);
+    if (order_ == Order::Held) {
+        append_piece(file_level,
+                     Piece{std::string_view(free_ - prologue.size(), prologue.size()), none, none});
+    }
+}
+
+HeaderWriter::Span HeaderWriter::keep_line(const std::string& text) {
+    const Span span{static_cast<std::uint32_t>(lines_.size()),
+                    static_cast<std::uint32_t>(text.size())};
+    lines_ += text;
+    return span;
 }
 
 char* HeaderWriter::room(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - free_) < n) {
-        std::size_t size = blocks_.empty() ? first_block_size : blocks_.back().size() * 2;
-        size = size > last_block_size ? last_block_size : size;
-        blocks_.emplace_back(n > size ? n : size);
-        free_ = blocks_.back().data();
-        end_ = free_ + blocks_.back().size();
+    if (static_cast<std::size_t>(end_ - free_) >= n) {
+        return free_;
     }
+    std::size_t size = chunk_size + (std::size_t(16) << 10);
+    if (order_ == Order::AsRead) {
+        send();
+        if (!blocks_.empty() && blocks_.back().size() >= n) {
+            return free_;
+        }
+        blocks_.clear();
+    } else {
+        size = blocks_.empty() ? first_block_size : blocks_.back().size() * 2;
+        size = size > last_block_size ? last_block_size : size;
+    }
+    blocks_.emplace_back(n > size ? n : size);
+    start_ = free_ = blocks_.back().data();
+    end_ = free_ + blocks_.back().size();
     return free_;
 }
 
-std::string_view HeaderWriter::keep(const std::string& text) {
-    char* at = room(text.size());
-    std::memcpy(at, text.data(), text.size());
-    free_ = at + text.size();
-    return std::string_view(at, text.size());
+void HeaderWriter::put(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    free_ += text.size();
+}
+
+void HeaderWriter::send() {
+    if (free_ != start_) {
+        sink_ok_ = sink_ok_ && sink_.write(std::string_view(start_, free_ - start_));
+    }
+    start_ = free_ = blocks_.empty() ? nullptr : blocks_.back().data();
+}
+
+bool HeaderWriter::enter(std::uint32_t ns) {
+    if (!in_order_ || !namespaces_[ns].open) {
+        in_order_ = false;
+        return false;
+    }
+    while (open_.back() != ns) {
+        put(closing_.back());
+        namespaces_[open_.back()].open = false;
+        open_.pop_back();
+        closing_.pop_back();
+    }
+    return true;
 }
 
 void HeaderWriter::append_piece(std::uint32_t ns, Piece piece) {
@@ -57,27 +106,49 @@ void HeaderWriter::append_piece(std::uint32_t ns, Piece piece) {
 }
 
 std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view identifier) {
-    const std::uint32_t depth = namespaces_[parent].depth;
     const std::uint32_t index = static_cast<std::uint32_t>(namespaces_.size());
-    const std::string_view open = keep(spell_open(depth, identifier));
-    const std::string_view close = keep(spell_close(depth, identifier));
-    namespaces_.push_back(Namespace{open, close, depth + 1, none, none});
-    append_piece(parent, Piece{{}, index, none});
+    const std::uint32_t depth = namespaces_[parent].depth;
+    if (order_ == Order::Held) {
+        namespaces_.push_back(Namespace{keep_line(spell_open(depth, identifier)),
+                                        keep_line(spell_close(depth, identifier)), depth + 1, none,
+                                        none, false});
+        append_piece(parent, Piece{{}, index, none});
+    } else {
+        namespaces_.push_back(Namespace{{}, {}, depth + 1, none, none, false});
+        if (enter(parent)) {
+            put(spell_open(depth, identifier));
+            namespaces_[index].open = true;
+            open_.push_back(index);
+            closing_.push_back(spell_close(depth, identifier));
+        }
+    }
     return index;
 }
 
 void HeaderWriter::add_constant(std::uint32_t ns, std::string_view identifier, const Value& value) {
+    if (order_ == Order::AsRead && !enter(ns)) {
+        return;
+    }
     const std::size_t depth = namespaces_[ns].depth;
     char* const start = room(max_constant_size(depth, identifier, value));
-    char* const out = spell_constant(start, depth, identifier, value);
-    free_ = out;
-    append_piece(ns,
-                 Piece{std::string_view(start, static_cast<std::size_t>(out - start)), none, none});
+    free_ = spell_constant(start, depth, identifier, value);
+    if (order_ == Order::Held) {
+        append_piece(ns, Piece{std::string_view(start, static_cast<std::size_t>(free_ - start)),
+                               none, none});
+    }
 }
 
-Pieces HeaderWriter::pieces() const {
-    Pieces out{prologue_};
-    // Depth-first through the namespaces without recursion: a stack of pieces to go on from.
+void HeaderWriter::send_held() {
+    // Depth-first through the namespaces, without recursion: a stack of the pieces to go on from.
+    std::string out;
+    out.reserve(chunk_size);
+    const auto add = [&](std::string_view text) {
+        out.append(text.data(), text.size());
+        if (out.size() >= chunk_size) {
+            sink_ok_ = sink_ok_ && sink_.write(out);
+            out.clear();
+        }
+    };
     std::vector<std::uint32_t> stack{namespaces_[file_level].first};
     std::vector<std::uint32_t> open{file_level};
     while (!stack.empty()) {
@@ -85,7 +156,7 @@ Pieces HeaderWriter::pieces() const {
         if (p == none) {
             stack.pop_back();
             if (open.back() != file_level) {
-                out.push_back(namespaces_[open.back()].close);
+                add(line(namespaces_[open.back()].close_line));
             }
             open.pop_back();
             continue;
@@ -93,24 +164,50 @@ Pieces HeaderWriter::pieces() const {
         const Piece& piece = pieces_[p];
         stack.back() = piece.next;
         if (piece.child == none) {
-            out.push_back(piece.text);
+            add(piece.text);
         } else {
             const Namespace& child = namespaces_[piece.child];
-            out.push_back(child.open);
+            add(line(child.open_line));
             stack.push_back(child.first);
             open.push_back(piece.child);
         }
     }
-    out.push_back(epilogue_);
-    return out;
+    add(epilogue_);
+    sink_ok_ = sink_ok_ && sink_.write(out);
 }
 
-std::string HeaderWriter::text() const {
-    std::string s;
-    for (std::string_view piece : pieces()) {
-        s.append(piece.data(), piece.size());
+bool HeaderWriter::finish() {
+    if (order_ == Order::AsRead) {
+        if (!enter(file_level)) {
+            return false;
+        }
+        put(epilogue_);
+        send();
+        return sink_ok_;
     }
-    return s;
+    send_held();
+    return sink_ok_;
+}
+
+bool write_header(std::string_view input, std::string_view source_name, std::string_view stem,
+                  ChunkSink& sink, const ParseOptions& options, ParseCounts& counts,
+                  Diagnostics& errors) {
+    {
+        HeaderWriter writer(source_name, stem, sink, HeaderWriter::Order::AsRead);
+        parse(input, writer, counts, errors, options);
+        if (!errors.empty()) {
+            return false;
+        }
+        if (writer.in_order()) {
+            return writer.finish();
+        }
+    }
+    sink.restart();
+    HeaderWriter writer(source_name, stem, sink, HeaderWriter::Order::Held);
+    ParseCounts again;
+    Diagnostics none;
+    parse(input, writer, again, none, options);
+    return writer.finish();
 }
 
 } // namespace keltrop

@@ -1,13 +1,14 @@
-// Builds the whole C++ header in memory while the settings file is read: a first comment line
-// naming the settings file, an include guard, one namespace for the whole file with the sections
-// nested in it, and the constants in source order. Pure ASCII, '\n' line endings and no time
-// stamp: the same input gives the same bytes.
+// Writes the C++ header while the settings file is read: a first comment line naming the
+// settings file, an include guard, one namespace for the whole file with the sections nested in
+// it, and the constants in source order. Pure ASCII, '\n' line endings and no time stamp: the
+// same input gives the same bytes.
 //
-// Each constant is spelt once, when it is read, into a chunked arena; a namespace keeps the list
-// of its pieces, so that a section given again adds to its own namespace wherever it stands. The
-// header is then the pieces in the order of the namespace tree, handed out as views. (When no
-// section comes back after another has begun, HeaderStream writes the same bytes as they come,
-// without holding them.)
+// Each line is spelt straight into a chunk of about 1 MB, which goes to a sink when full. That
+// needs the sections to keep together: once a namespace gets more after it was closed (a section
+// given again after others, or "[A.C]" after "[A]" and "[B]"), what was sent is of no use. The
+// writer then stops, and the file is read again by a writer that holds its chunks, keeping for
+// each namespace the list of its pieces, and sends the header in the order of the namespace tree
+// at the end (write_header() does both).
 #pragma once
 
 #include "big_block.h"
@@ -20,50 +21,89 @@
 
 namespace keltrop {
 
-// The whole header as pieces of text, in order.
-using Pieces = std::vector<std::string_view>;
+// Where the header goes.
+class ChunkSink {
+public:
+    virtual ~ChunkSink() = default;
+    // False when the chunk could not be taken; the writer then sends no more.
+    virtual bool write(std::string_view chunk) = 0;
+    // Forgets everything written so far: the header starts again.
+    virtual void restart() = 0;
+};
 
 class HeaderWriter : public HeaderBuilder {
 public:
-    // `source_name`: the settings file's base name; `stem`: that name without its extension.
-    HeaderWriter(std::string_view source_name, std::string_view stem);
+    enum class Order { AsRead, Held };
+
+    // `source_name`: the settings file's name as the first comment shows it; `stem`: the bytes
+    // the names are made from.
+    HeaderWriter(std::string_view source_name, std::string_view stem, ChunkSink& sink, Order order);
     HeaderWriter(const HeaderWriter&) = delete;
     HeaderWriter& operator=(const HeaderWriter&) = delete;
 
     std::uint32_t add_namespace(std::uint32_t parent, std::string_view identifier) override;
     void add_constant(std::uint32_t ns, std::string_view identifier, const Value& value) override;
 
-    // The header, valid as long as this writer.
-    Pieces pieces() const;
-    // The header as one string (for tests).
-    std::string text() const;
+    // Ends the header and sends what is left. False if the writer stopped (see in_order()) or
+    // the sink failed.
+    bool finish();
+    // False once a namespace got more after it was closed (never when held).
+    bool in_order() const { return in_order_; }
 
 private:
     static constexpr std::uint32_t none = 0xFFFFFFFFu;
+    struct Span { // of lines_
+        std::uint32_t at;
+        std::uint32_t size;
+    };
+    struct Namespace {
+        Span open_line;      // "namespace X {\n", indented
+        Span close_line;     // "}  // namespace X\n"
+        std::uint32_t depth; // indentation of what it holds
+        std::uint32_t first; // held: its pieces
+        std::uint32_t last;
+        bool open; // as read: between its opening and closing lines
+    };
     struct Piece {
-        std::string_view text; // or, if empty and child != none, a nested namespace
+        std::string_view text; // or, if empty, the nested namespace `child`
         std::uint32_t child;
         std::uint32_t next;
     };
-    struct Namespace {
-        std::string_view open;  // "namespace X {\n", indented
-        std::string_view close; // "}  // namespace X\n", indented
-        std::uint32_t depth;    // indentation of what it holds
-        std::uint32_t first;
-        std::uint32_t last;
-    };
 
     char* room(std::size_t n);
-    std::string_view keep(const std::string& text);
+    void put(std::string_view text);
+    Span keep_line(const std::string& text);
+    std::string_view line(Span span) const { return {lines_.data() + span.at, span.size}; }
+    bool enter(std::uint32_t ns);
+    void send();
     void append_piece(std::uint32_t ns, Piece piece);
+    void send_held();
 
+    ChunkSink& sink_;
+    const Order order_;
+    // As read: one block, sent and used again whenever it is full. Held: blocks kept to the end.
     std::vector<BigBlock> blocks_;
-    char* free_ = nullptr; // the free part of the newest block
+    char* start_ = nullptr; // of what the newest block holds that was not sent
+    char* free_ = nullptr;
     char* end_ = nullptr;
-    std::vector<Piece> pieces_;
-    std::vector<Namespace> namespaces_;
-    std::string prologue_;
     std::string epilogue_;
+    std::vector<Namespace> namespaces_;
+    std::string lines_;                // held: namespaces' opening and closing lines
+    std::vector<std::uint32_t> open_;  // as read: the open namespaces, the file level first
+    std::vector<std::string> closing_; // and their closing lines
+    std::vector<Piece> pieces_;
+    bool in_order_ = true;
+    bool sink_ok_ = true;
 };
+
+// Parses `input` and writes its header to `sink`: as read when the sections keep together, or
+// else held, after a restart of the sink. Nothing of use reaches the sink when there are errors.
+// False if there are errors or the sink failed.
+class Diagnostics;
+struct ParseCounts;
+struct ParseOptions;
+bool write_header(std::string_view input, std::string_view source_name, std::string_view stem,
+                  ChunkSink& sink, const ParseOptions& options, ParseCounts& counts,
+                  Diagnostics& errors);
 
 } // namespace keltrop

@@ -162,7 +162,7 @@ TEST_F(App, SectionGivenAgainAfterOthers) {
     // Written from memory rather than as it is read: the same bytes either way.
     put("app.ini", "[A]\nx = 1\n[B]\ny = 2\n[A]\nz = 3\n");
     EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 2 sections, 3 constants\n");
-    EXPECT_EQ(get("app.h"), keltrop::generate(get("app.ini"), "app.ini").writer->text());
+    EXPECT_EQ(get("app.h"), keltrop::generate(get("app.ini"), "app.ini").header);
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 2 sections, 3 constants, unchanged\n");
 }
@@ -189,7 +189,7 @@ TEST_F(App, OldHeaderLongerShorterOrDifferentLate) {
             EXPECT_EQ(o.status, exit_input_errors);
         } else {
             EXPECT_EQ(o.status, exit_ok) << o.report;
-            good = keltrop::generate(input, "app.ini").writer->text();
+            good = keltrop::generate(input, "app.ini").header;
         }
         EXPECT_EQ(get("app.h"), good);
         EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
@@ -340,7 +340,7 @@ TEST_F(App, InterruptedRunLeavesNoTemporaryFile) {
         EXPECT_EQ(generate("app.ini").status, exit_ok);
         EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     }
-    EXPECT_EQ(get("app.h"), keltrop::generate(get("app.ini"), "app.ini").writer->text());
+    EXPECT_EQ(get("app.h"), keltrop::generate(get("app.ini"), "app.ini").header);
 }
 
 TEST_F(App, LeftoversOfLiveRunsAndOtherFilesStay) {

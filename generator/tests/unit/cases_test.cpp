@@ -221,7 +221,7 @@ TEST_P(Accepted, HeaderBody) {
     const Case& c = GetParam();
     const Generated g = generate(c.input, "t.ini");
     ASSERT_TRUE(g.errors.empty()) << errors_of(c.input);
-    EXPECT_EQ(body(g.writer->text()), c.expected);
+    EXPECT_EQ(body(g.header), c.expected);
 }
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
@@ -421,11 +421,10 @@ TEST_P(Duplicate, KeepsOneAndNotesTheOthers) {
     options.duplicates = c.mode;
     const Generated g = generate(c.input, "t.ini", options);
     ASSERT_TRUE(g.errors.empty()) << error_report("t.ini", "t.h", g.errors, utf8_char_length);
-    EXPECT_EQ(body(g.writer->text()), c.body);
+    EXPECT_EQ(body(g.header), c.body);
     EXPECT_EQ(notes_report("t.ini", g.errors, utf8_char_length), c.notes);
     std::size_t constants = 0;
-    for (std::size_t at = 0; (at = g.writer->text().find("static const", at)) != std::string::npos;
-         ++at) {
+    for (std::size_t at = 0; (at = g.header.find("static const", at)) != std::string::npos; ++at) {
         ++constants;
     }
     EXPECT_EQ(g.counts.constants, constants);

@@ -1,9 +1,9 @@
-// The streaming writer gives the same bytes as the in-memory one, in chunks, and stops when a
-// namespace comes back after it was closed.
+// The header written as read gives the same bytes as the one held in memory, in chunks, and stops
+// when a namespace comes back after it was closed; then the whole run holds it, after a restart.
 #include "generate.h"
-#include "header_stream.h"
 #include "parser.h"
 #include "paths.h"
+#include "writer.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,13 @@ struct StringSink : ChunkSink {
         ++chunks;
         return true;
     }
+    void restart() override {
+        text.clear();
+        ++restarts;
+    }
     std::string text;
     int chunks = 0;
+    int restarts = 0;
 };
 
 struct Streamed {
@@ -29,15 +34,21 @@ struct Streamed {
     int chunks;
 };
 
-Streamed stream(const std::string& input) {
+Streamed stream(const std::string& input, HeaderWriter::Order order = HeaderWriter::Order::AsRead) {
     StringSink sink;
-    HeaderStream s("t.ini", "t", sink);
+    HeaderWriter s("t.ini", "t", sink, order);
     ParseCounts counts;
     Diagnostics errors;
     parse(input, s, counts, errors);
     const bool finished = s.finish();
     EXPECT_EQ(finished, s.in_order());
     return Streamed{sink.text, s.in_order(), sink.chunks};
+}
+
+std::string held(const std::string& input) {
+    const Streamed s = stream(input, HeaderWriter::Order::Held);
+    EXPECT_TRUE(s.in_order);
+    return s.text;
 }
 
 const char* const in_order_inputs[] = {
@@ -55,7 +66,7 @@ TEST(Stream, SameBytesAsInMemory) {
     for (const char* input : in_order_inputs) {
         const Streamed s = stream(input);
         EXPECT_TRUE(s.in_order) << input;
-        EXPECT_EQ(s.text, generate(input, "t.ini").writer->text()) << input;
+        EXPECT_EQ(s.text, held(input)) << input;
     }
 }
 
@@ -63,6 +74,13 @@ TEST(Stream, StopsWhenAClosedNamespaceGetsMore) {
     for (const char* input :
          {"[A]\nx = 1\n[B]\n[A]\ny = 2\n", "[A]\n[B]\n[A.C]\n", "[A.B]\n[C]\n[A]\nk = 1\n"}) {
         EXPECT_FALSE(stream(input).in_order) << input;
+        // The whole run starts again and holds the header.
+        StringSink sink;
+        ParseCounts counts;
+        Diagnostics errors;
+        EXPECT_TRUE(write_header(input, "t.ini", "t", sink, ParseOptions(), counts, errors));
+        EXPECT_EQ(sink.restarts, 1);
+        EXPECT_EQ(sink.text, held(input));
     }
 }
 
@@ -77,7 +95,7 @@ TEST(Stream, LargeHeaderInChunks) {
     const Streamed s = stream(input);
     ASSERT_TRUE(s.in_order);
     EXPECT_GT(s.chunks, 3);
-    EXPECT_EQ(s.text, generate(input, "t.ini").writer->text());
+    EXPECT_EQ(s.text, held(input));
 }
 
 } // namespace
