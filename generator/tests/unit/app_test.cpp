@@ -178,9 +178,22 @@ TEST_F(App, OldHeaderLongerShorterOrDifferentLate) {
         }
     }
     const std::string changed_first = "[S0]\nfirst = 1\n" + big.substr(5);
-    const std::vector<std::string> inputs = {
-        big,           big + "[Z]\nz = 1\n",   big,    "k = 1\n", big, big + "[S39]\nlast = 2\n",
-        changed_first, changed_first + "[x\n", "[x\n", big};
+    // A section that comes back after megabytes were sent makes the run start again, holding the
+    // header.
+    const std::string back_again = big + "[S0]\nback = 1\n";
+    const std::vector<std::string> inputs = {big,
+                                             big + "[Z]\nz = 1\n",
+                                             big,
+                                             "k = 1\n",
+                                             big,
+                                             big + "[S39]\nlast = 2\n",
+                                             changed_first,
+                                             changed_first + "[x\n",
+                                             "[x\n",
+                                             big,
+                                             back_again,
+                                             back_again,
+                                             big};
     std::string good;
     for (const std::string& input : inputs) {
         put("app.ini", input);
