@@ -196,6 +196,7 @@ def test_enter_in_the_path_box_runs_once_as_the_run_button_does(wine_ja, tmp_pat
         assert len(records) == 1, records
         assert [bytes.fromhex(a) for a in records[0]["argv"][1:]] == [rb"C:\work\app.ini"]
         assert fe.driver.info(fe.run_button)["style"] == style, "2.Run changed its look"
+        assert fe.dialogs() == [], "Enter set off something else too"
         assert fe.path() == r"C:\work\app.ini" and fe.focused() == "EditPath"
     finally:
         fe.close()
