@@ -75,7 +75,12 @@ def main():
     print(f"ratio frontend/floor (painted): {ratio:.2f}  (goal <= 1.3)")
     if args.against:
         ratio = med["frontend"][1] / med["baseline"][1]
-        print(f"ratio frontend/baseline (painted): {ratio:.3f}")
+        # The lower quartile shows the program's own cost where the machine's other load
+        # stretches the middle of the spread.
+        quartile = {n: statistics.quantiles([p for _, p in samples[n]], n=4)[0]
+                    for n in ("frontend", "baseline")}
+        print(f"ratio frontend/baseline (painted): {ratio:.3f} median, "
+              f"{quartile['frontend'] / quartile['baseline']:.3f} lower quartile")
 
 
 if __name__ == "__main__":
