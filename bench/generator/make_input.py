@@ -3,6 +3,10 @@
 
   make_input.py reference OUT   20,000 sections of 25 keys of mixed types (about 13 MB)
   make_input.py flat N OUT      N keys in one section (for the linearity check)
+  make_input.py halves OUT      the reference's sections each given in two halves, one after the
+                                other (in order)
+  make_input.py apart OUT       the same halves, the second ones after all the first (sections that
+                                come back out of order)
 
 The content is fixed (no randomness), so every run measures the same bytes.
 """
@@ -32,6 +36,26 @@ def value(i, j):
     return "text %d; and # inside" % (i * j)             # plain string
 
 
+def section_lines(i):
+    name = "[Section%05d.Sub%d]" % (i, i % 4) if i % 5 == 0 else "[Section%05d]" % i
+    keys = ["key_%02d_%s = %s" % (j, "abcdefgh"[j % 8] * (1 + j % 3), value(i, j))
+            for j in range(25)]
+    return name, keys
+
+
+def halves(out, apart):
+    firsts, seconds = [], []
+    for i in range(20000):
+        name, keys = section_lines(i)
+        firsts.append("\n".join([name] + keys[:12]))
+        seconds.append("\n".join([name] + keys[12:]))
+    if apart:
+        parts = firsts + seconds
+    else:
+        parts = [part for pair in zip(firsts, seconds) for part in pair]
+    out.write(("\n".join(parts) + "\n").encode())
+
+
 def reference(out):
     # Sections only: configparser refuses keys before the first section.
     lines = ["; keltrop benchmark reference: 20,000 sections x 25 keys", ""]
@@ -58,6 +82,9 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "reference":
         with open(sys.argv[2], "wb") as out:
             reference(out)
+    elif len(sys.argv) == 3 and sys.argv[1] in ("halves", "apart"):
+        with open(sys.argv[2], "wb") as out:
+            halves(out, sys.argv[1] == "apart")
     elif len(sys.argv) == 4 and sys.argv[1] == "flat":
         with open(sys.argv[3], "wb") as out:
             flat(int(sys.argv[2]), out)

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""Benchmark of the generator, printed in one run:
+"""Benchmark of the generator, printed in one run as ratios against baselines measured alongside:
 
-  1. the native keltrop's whole-process time on the reference file (20,000 sections x 25 keys of
-     mixed types, about 13 MB) against Debian's libinih merely parsing it (goal: >= 1.0x) and
-     against Python's configparser reading it (goal: >= 30x);
-  2. linearity: 250,000, 500,000 and 1,000,000 keys in one section, and the ratio of the time per
-     key at 1,000,000 to that at 250,000 (about 1.0 when time grows linearly).
+  1. the reference file (20,000 sections x 25 keys of mixed types, about 13 MB): keltrop's
+     whole-process time against Debian's libinih merely parsing it (goal: >= 2.0x faster), against
+     a floor program that reads the file and writes as many bytes as the header has (goal: within
+     3x), and against Python's configparser reading it (goal: >= 30x); its peak memory (maximum
+     resident set) against the file's size (goal: at most the size + 16 MiB); and a run whose
+     header is already current against one that writes it (goal: at most 0.5x);
+  2. sections that come back: the reference's sections each in two halves, the second halves
+     after all the first, against the same halves one after the other (goal: at most 2x);
+  3. linearity: 250,000, 500,000 and 1,000,000 keys in one section, and the ratio of the time per
+     key at 1,000,000 to that at 250,000 (goal: at most 1.2).
 
 Each time is the best of N runs of the whole process (start, read, work, write, exit), the
-programs compared taking turns in each round. Inputs are
-made in a scratch folder (never in the repository). Needs libinih-dev, pkg-config and a C compiler
-(tools/setup.sh installs them) and the native build (tools/build.sh).
+programs compared taking turns in each round. Inputs are made in a scratch folder (never in the
+repository). Needs libinih-dev, pkg-config and a C compiler (tools/setup.sh installs them) and the
+native build (tools/build.sh).
 
   usage: run.py [--keltrop PATH] [--runs N] [--work DIR]
 """
@@ -24,29 +29,39 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parents[1]
+MiB = 1 << 20
 
 
 def run_once(command, before=None):
+    """Wall-clock seconds and peak resident memory in bytes of one run."""
     if before:
         before()
     start = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - start
-
-
-def best_of(runs, command, before=None):
-    """Fastest wall-clock time of `runs` runs, in seconds; `before` runs untimed before each."""
-    return min(run_once(command, before) for _ in range(runs))
+    proc = subprocess.Popen([str(c) for c in command], stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        sys.exit(f"{command[0]} failed with status {proc.returncode}")
+    return elapsed, usage.ru_maxrss * 1024
 
 
 def race(runs, entries):
-    """Best times of several commands run in turns, round after round, so that a change in the
-    machine's load falls on all of them alike. `entries`: {name: (command, before)}."""
-    best = {name: float("inf") for name in entries}
+    """Best times (and peak memory) of several commands run in turns, round after round, so that
+    a change in the machine's load falls on all of them alike. `entries`: {name: (command,
+    before)}."""
+    best = {name: (float("inf"), 0) for name in entries}
     for _ in range(runs):
         for name, (command, before) in entries.items():
-            best[name] = min(best[name], run_once(command, before))
+            t, rss = run_once(command, before)
+            best[name] = (min(best[name][0], t), max(best[name][1], rss))
     return best
+
+
+def build(work, source, flags=()):
+    program = work / source.stem
+    subprocess.run(["cc", "-O2", str(source), "-o", str(program), *flags], check=True)
+    return program
 
 
 def build_inih_parser(work):
@@ -55,10 +70,17 @@ def build_inih_parser(work):
                                capture_output=True, text=True).stdout.split()
     except (OSError, subprocess.CalledProcessError):
         flags = ["-linih"]  # libinih-dev without pkg-config
-    program = work / "inih_parse"
-    subprocess.run(["cc", "-O2", str(HERE / "inih_parse.c"), "-o", str(program), *flags],
-                   check=True)
-    return program
+    return build(work, HERE / "inih_parse.c", flags)
+
+
+def make(work, *args):
+    out = work / ("".join(str(a) for a in args) + ".ini")
+    subprocess.run([sys.executable, HERE / "make_input.py", *map(str, args), out], check=True)
+    return out
+
+
+def remover(path):
+    return lambda: path.unlink(missing_ok=True)
 
 
 def main():
@@ -71,48 +93,66 @@ def main():
         sys.exit(f"{args.keltrop} not found: run tools/build.sh first, or give --keltrop")
     work = args.work or Path(tempfile.mkdtemp(prefix="keltrop-bench-"))
     work.mkdir(parents=True, exist_ok=True)
+    keltrop = args.keltrop
 
-    reference = work / "reference.ini"
-    subprocess.run([sys.executable, HERE / "make_input.py", "reference", reference], check=True)
+    reference = make(work, "reference")
     header = reference.with_suffix(".h")
+    run_once([keltrop, reference])  # the header's size, for the floor
+    header_size = header.stat().st_size
     inih = build_inih_parser(work)
-
-    def fresh():
-        header.unlink(missing_ok=True)
+    floor = build(work, HERE / "floor.c")
+    floor_out = work / "floor.h"
 
     best = race(args.runs, {
-        "written": ([args.keltrop, reference], fresh),
-        "unchanged": ([args.keltrop, reference], None),
+        "written": ([keltrop, reference], remover(header)),
+        "unchanged": ([keltrop, reference], None),
         "inih": ([inih, reference], None),
+        "floor": ([floor, reference, floor_out, header_size], remover(floor_out)),
     })
-    keltrop, unchanged, inih_time = best["written"], best["unchanged"], best["inih"]
-    configparser = best_of(max(2, args.runs // 4), [
+    (written, rss), (unchanged, _) = best["written"], best["unchanged"]
+    inih_time, floor_time = best["inih"][0], best["floor"][0]
+    configparser = min(run_once([
         sys.executable, "-c",
         "import configparser, sys\n"
         "c = configparser.ConfigParser(interpolation=None)\n"
-        "c.read(sys.argv[1], encoding='latin-1')\n", reference])
+        "c.read(sys.argv[1], encoding='latin-1')\n", reference])[0]
+        for _ in range(max(2, args.runs // 4)))
 
-    size = reference.stat().st_size / 1e6
-    print(f"reference file: {size:.1f} MB, 20000 sections x 25 keys; best of {args.runs} runs")
-    print(f"  keltrop, header written    {keltrop * 1000:8.1f} ms")
+    size = reference.stat().st_size
+    print(f"reference file: {size / 1e6:.1f} MB, 20000 sections x 25 keys, header "
+          f"{header_size / 1e6:.1f} MB; best of {args.runs} runs")
+    print(f"  keltrop, header written    {written * 1000:8.1f} ms")
     print(f"  keltrop, header unchanged  {unchanged * 1000:8.1f} ms")
     print(f"  libinih, parse only        {inih_time * 1000:8.1f} ms")
+    print(f"  floor, read and write      {floor_time * 1000:8.1f} ms")
     print(f"  Python configparser        {configparser * 1000:8.1f} ms")
-    print(f"  keltrop vs libinih:      {inih_time / keltrop:6.2f}x   (goal >= 1.0x)")
-    print(f"  keltrop vs configparser: {configparser / keltrop:6.2f}x   (goal >= 30x)")
+    print(f"  keltrop vs libinih:      {inih_time / written:6.2f}x faster   (goal >= 2.0)")
+    print(f"  keltrop vs floor:        {written / floor_time:6.2f}x the time (goal <= 3.0)")
+    print(f"  keltrop vs configparser: {configparser / written:6.2f}x faster   (goal >= 30)")
+    print(f"  unchanged vs written:    {unchanged / written:6.2f}x the time (goal <= 0.5)")
+    print(f"  peak memory {rss / MiB:.1f} MiB = the input + {(rss - size) / MiB:.1f} MiB"
+          "   (goal: + 16 MiB at most)")
+
+    print("sections that come back")
+    halves, apart = make(work, "halves"), make(work, "apart")
+    best = race(max(3, args.runs // 2), {
+        "halves": ([keltrop, halves], remover(halves.with_suffix(".h"))),
+        "apart": ([keltrop, apart], remover(apart.with_suffix(".h"))),
+    })
+    print(f"  in order {best['halves'][0] * 1000:8.1f} ms, out of order "
+          f"{best['apart'][0] * 1000:8.1f} ms: {best['apart'][0] / best['halves'][0]:.2f}x"
+          "   (goal <= 2.0)")
 
     print("linearity: keys in one section")
     per_key = {}
     for n in (250_000, 500_000, 1_000_000):
-        flat = work / f"flat{n}.ini"
-        subprocess.run([sys.executable, HERE / "make_input.py", "flat", str(n), flat], check=True)
-        flat_header = flat.with_suffix(".h")
-        t = best_of(max(3, args.runs // 2), [args.keltrop, flat],
-                    before=lambda h=flat_header: h.unlink(missing_ok=True))
+        flat = make(work, "flat", n)
+        t = race(max(3, args.runs // 2), {"flat": ([keltrop, flat],
+                                                   remover(flat.with_suffix(".h")))})["flat"][0]
         per_key[n] = t / n
         print(f"  {n:>9,} keys  {t * 1000:8.1f} ms  {per_key[n] * 1e9:6.1f} ns/key")
     print(f"  time per key, 1,000,000 vs 250,000: {per_key[1_000_000] / per_key[250_000]:.2f}"
-          "   (1.0 = linear)")
+          "   (goal <= 1.2)")
     if args.work is None:
         for f in work.iterdir():
             f.unlink()
