@@ -72,13 +72,13 @@ bool TOutputPipe::Drain(HANDLE process, std::string& kept, size_t keep,
     // keep us reading. Reads that complete at once check the process and the queue every few
     // times only, as each check costs as much as a read under Wine; that bounds what a
     // descendant can add to a handful of reads, and keeps the messages flowing under a flood.
-    unsigned immediate = 0;
+    unsigned reads = 0;
     for (;;) {
         DWORD got = 0;
         ResetEvent(ov.hEvent);
         if (ReadFile(FRead, chunk.data(), static_cast<DWORD>(chunk.size()), &got, &ov)) {
             take(got);
-            if (++immediate % 16 != 0)
+            if (++reads % 16 != 0)
                 continue;
             messages();
             if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT)
@@ -88,14 +88,21 @@ bool TOutputPipe::Drain(HANDLE process, std::string& kept, size_t keep,
         if (GetLastError() != ERROR_IO_PENDING)
             break;
         const HANDLE events[2] = {process, ov.hEvent};
-        DWORD woke;
-        while ((woke = MsgWaitForMultipleObjectsEx(2, events, INFINITE, QS_ALLINPUT,
-                                                   MWMO_INPUTAVAILABLE)) == WAIT_OBJECT_0 + 2)
-            messages();
+        // Under a steady stream the read completes within moments: wait for it without the
+        // cost of watching the queue too (the queue is then looked at every few reads). A
+        // longer wait watches it, so that messages flow however long the process is silent.
+        DWORD woke = WaitForMultipleObjects(2, events, FALSE, 5);
+        if (woke == WAIT_TIMEOUT) {
+            while ((woke = MsgWaitForMultipleObjectsEx(2, events, INFINITE, QS_ALLINPUT,
+                                                       MWMO_INPUTAVAILABLE)) == WAIT_OBJECT_0 + 2)
+                messages();
+        }
         if (woke == WAIT_OBJECT_0 + 1) {
             if (!GetOverlappedResult(FRead, &ov, &got, FALSE))
                 break;
             take(got);
+            if (++reads % 16 == 0)
+                messages();
             continue;
         }
         // The process has ended (or the wait failed): stop the pending read, keeping what it
