@@ -15,6 +15,14 @@ bool IsIntegerType(TValueType t) {
            t == TValueType::vaInt64;
 }
 
+// Size of an integer value of that type, one of vaInt8 to vaInt64.
+int IntegerBytes(TValueType t) {
+    return t == TValueType::vaInt8    ? 1
+           : t == TValueType::vaInt16 ? 2
+           : t == TValueType::vaInt32 ? 4
+                                      : 8;
+}
+
 std::string Hex2(unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "0x%02X", v & 0xFFu);
@@ -110,20 +118,12 @@ private:
 
     std::int64_t Integer(const char* what) {
         const std::size_t at = FPos;
-        switch (TValueType(Byte(what))) {
-        case TValueType::vaInt8:
-            return Signed(1, what);
-        case TValueType::vaInt16:
-            return Signed(2, what);
-        case TValueType::vaInt32:
-            return Signed(4, what);
-        case TValueType::vaInt64:
-            return Signed(8, what);
-        default:
+        const TValueType type = TValueType(Byte(what));
+        if (!IsIntegerType(type))
             Fail(std::string("expected an integer for ") + what + ", found value type " +
                      Hex2(FData[at]),
                  at);
-        }
+        return Signed(IntegerBytes(type), what);
     }
 
     TFormValue Value(int depth) {
@@ -133,16 +133,10 @@ private:
         v.Type = TValueType(tag);
         switch (v.Type) {
         case TValueType::vaInt8:
-            v.Int = Signed(1, "integer");
-            break;
         case TValueType::vaInt16:
-            v.Int = Signed(2, "integer");
-            break;
         case TValueType::vaInt32:
-            v.Int = Signed(4, "integer");
-            break;
         case TValueType::vaInt64:
-            v.Int = Signed(8, "integer");
+            v.Int = Signed(IntegerBytes(v.Type), "integer");
             break;
         case TValueType::vaExtended:
             Need(10, "extended", at);

@@ -55,15 +55,7 @@ int TApplication::MessageBox(const wchar_t* text, const wchar_t* caption, int fl
 }
 
 AnsiString TApplication::ExeName() const {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+    return WideToAnsi(WideExeName());
 }
 
 std::wstring TApplication::WideExeName() const {

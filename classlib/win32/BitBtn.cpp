@@ -7,8 +7,7 @@ TBitBtn::TBitBtn(TComponent* AOwner) : TWinControl(AOwner) {
 
 void TBitBtn::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.ClassName = L"Button";
-    params.Stock = true;
+    params.UseSystemClass(L"Button");
     params.Style |= BS_PUSHBUTTON;
 }
 

@@ -452,18 +452,12 @@ void TWinControl::Dispatch(TMessage& msg) {
     bool handled = false;
     switch (msg.Msg) {
     case WM_COMMAND:
-        handled = msg.LParam && ReflectToChild(msg, reinterpret_cast<HWND>(msg.LParam));
-        break;
     case WM_NOTIFY:
-        handled = ReflectToChild(msg, reinterpret_cast<NMHDR*>(msg.LParam)->hwndFrom);
-        break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        handled = ReflectToChild(msg, reinterpret_cast<HWND>(msg.LParam));
-        break;
     case WM_DRAWITEM:
-        handled = ReflectToChild(msg, reinterpret_cast<DRAWITEMSTRUCT*>(msg.LParam)->hwndItem);
+        handled = ReflectToChild(msg, NotifyingChild(msg));
         break;
     case RM_CTLCOLOREDIT:
     case RM_CTLCOLORSTATIC:
@@ -493,6 +487,17 @@ void TWinControl::Dispatch(TMessage& msg) {
     }
     if (!handled)
         DefaultHandler(msg);
+}
+
+HWND TWinControl::NotifyingChild(const TMessage& msg) {
+    switch (msg.Msg) {
+    case WM_NOTIFY:
+        return reinterpret_cast<const NMHDR*>(msg.LParam)->hwndFrom;
+    case WM_DRAWITEM:
+        return reinterpret_cast<const DRAWITEMSTRUCT*>(msg.LParam)->hwndItem;
+    default: // WM_COMMAND from a control, WM_CTLCOLOR*: the control's window
+        return reinterpret_cast<HWND>(msg.LParam);
+    }
 }
 
 bool TWinControl::CtlColor(TMessage& msg) {

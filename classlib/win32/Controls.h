@@ -26,6 +26,11 @@ struct TCreateParams {
     DWORD Style = 0;
     DWORD ExStyle = 0;
     bool Stock = false; // a system control class that we subclass rather than register
+
+    void UseSystemClass(const wchar_t* name) {
+        ClassName = name;
+        Stock = true;
+    }
 };
 
 class TWinControl;
@@ -161,6 +166,8 @@ private:
     void ApplyTabOrder();
 
     // The messages Dispatch handles itself; each returns whether the message is done.
+    // Notifications go to the child they concern (nullptr: none), as RM_ messages.
+    static HWND NotifyingChild(const TMessage& msg);
     bool ReflectToChild(TMessage& msg, HWND child);
     bool CtlColor(TMessage& msg);
     bool EraseBackground(TMessage& msg);

@@ -8,8 +8,7 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
 
 void TCustomEdit::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.ClassName = L"Edit";
-    params.Stock = true;
+    params.UseSystemClass(L"Edit");
     if (FReadOnly)
         params.Style |= ES_READONLY;
     if (FBorderStyle == bsSingle)

@@ -20,8 +20,7 @@ TImage::~TImage() {
 
 void TImage::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.ClassName = L"Static";
-    params.Stock = true;
+    params.UseSystemClass(L"Static");
     // Drawn by the image itself, so the window keeps its own size instead of the picture's.
     params.Style |= SS_OWNERDRAW;
 }
@@ -119,9 +118,8 @@ void TImage::FreeScaled() {
 }
 
 namespace {
-// 32-bit top-down pixels of a bitmap, 0x00RRGGBB (or with its own alpha in a 32-bit bitmap).
-std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap, int width, int height) {
-    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
+// The header of a 32-bit bitmap whose first row is its top.
+BITMAPINFO TopDown32(int width, int height) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -129,6 +127,13 @@ std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap, int width, int height) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+// 32-bit top-down pixels of a bitmap, 0x00RRGGBB (or with its own alpha in a 32-bit bitmap).
+std::vector<std::uint32_t> BitmapPixels(HBITMAP bitmap, int width, int height) {
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
+    BITMAPINFO info = TopDown32(width, height);
     const HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
                                DIB_RGB_COLORS);
@@ -191,13 +196,7 @@ void TImage::DrawScaled(HDC dc, int width, int height) {
             ResamplePremultiplied(Pixels(), FPictureWidth, FPictureHeight, width, height);
         if (scaled.empty())
             return;
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = TopDown32(width, height);
         void* bits = nullptr;
         FScaled = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (!FScaled)

@@ -7,8 +7,7 @@ TLabel::TLabel(TComponent* AOwner) : TWinControl(AOwner) {
 
 void TLabel::CreateParams(TCreateParams& params) {
     TWinControl::CreateParams(params);
-    params.ClassName = L"Static";
-    params.Stock = true;
+    params.UseSystemClass(L"Static");
     // SS_NOTIFY: clicks and mouse moves reach the label instead of passing through.
     params.Style |= SS_LEFT | SS_NOTIFY | SS_NOPREFIX;
 }

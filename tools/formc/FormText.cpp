@@ -491,21 +491,31 @@ private:
         }
     }
 
-    TFormValue List(int depth, Where at) {
+    // Inside brackets opened at at: true (and past it) at the closing one.
+    bool Closes(char close, Where at, const char* what) {
+        Skip();
+        if (AtEnd())
+            Fail(at, std::string("unterminated ") + what);
+        if (Cur() != close)
+            return false;
+        Advance();
+        return true;
+    }
+
+    // Past the opening bracket of a list or collection at at, one level deeper.
+    TFormValue Open(TValueType type, int& depth, Where at) {
         Nest(depth, at);
         Advance();
         TFormValue v;
-        v.Type = TValueType::vaList;
-        for (;;) {
-            Skip();
-            if (AtEnd())
-                Fail(at, "unterminated list");
-            if (Cur() == ')') {
-                Advance();
-                return v;
-            }
+        v.Type = type;
+        return v;
+    }
+
+    TFormValue List(int depth, Where at) {
+        TFormValue v = Open(TValueType::vaList, depth, at);
+        while (!Closes(')', at, "list"))
             v.List.push_back(Value(depth));
-        }
+        return v;
     }
 
     TFormValue Binary() {
@@ -539,18 +549,8 @@ private:
     }
 
     TFormValue Collection(int depth, Where at) {
-        Nest(depth, at);
-        Advance();
-        TFormValue v;
-        v.Type = TValueType::vaCollection;
-        for (;;) {
-            Skip();
-            if (AtEnd())
-                Fail(at, "unterminated collection");
-            if (Cur() == '>') {
-                Advance();
-                return v;
-            }
+        TFormValue v = Open(TValueType::vaCollection, depth, at);
+        while (!Closes('>', at, "collection")) {
             if (!PeekKeyword("item"))
                 Fail(Here(), "expected 'item' or '>' in a collection, found " + Describe());
             const Where itemAt = Here();
@@ -568,6 +568,7 @@ private:
             }
             v.Collection.push_back(std::move(props));
         }
+        return v;
     }
 
     const std::string& FText;
