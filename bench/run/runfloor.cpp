@@ -15,21 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "win32_helpers.h"
+
 namespace {
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // The rest of our own command line after the first three words, exactly as given.
-std::string CommandTail(const char* line) {
+std::string command_tail(const char* line) {
     int words = 0;
     bool quoted = false;
     const char* p = line;
@@ -48,7 +39,7 @@ std::string CommandTail(const char* line) {
     return p;
 }
 
-bool RunOnce(bool pipe, std::string command, unsigned long long& total) {
+bool run_once(bool pipe, std::string command, unsigned long long& total) {
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE read = nullptr;
     HANDLE write = nullptr;
@@ -98,15 +89,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return 2;
     const bool pipe = std::string(__argv[1]) == "pipe";
     const int count = std::atoi(__argv[2]);
-    const std::string command = CommandTail(GetCommandLineA());
+    const std::string command = command_tail(GetCommandLineA());
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     for (int i = 0; i < count; ++i) {
         unsigned long long total = 0;
-        const double t0 = Now();
-        if (!RunOnce(pipe, command, total))
+        const double t0 = now_ms();
+        if (!run_once(pipe, command, total))
             return 1;
         char line[64];
-        const int n = std::snprintf(line, sizeof line, "%.3f %llu\n", Now() - t0, total);
+        const int n = std::snprintf(line, sizeof line, "%.3f %llu\n", now_ms() - t0, total);
         DWORD wrote = 0;
         WriteFile(out, line, static_cast<DWORD>(n), &wrote, nullptr);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json.h"
+#include "win32_helpers.h"
 
 namespace {
 
@@ -122,17 +123,6 @@ std::string hex(const std::string& bytes) {
         out += digits[c >> 4];
         out += digits[c & 15];
     }
-    return out;
-}
-
-std::string to_acp(const std::wstring& w) {
-    if (w.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0,
-                                nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), &out[0], n, nullptr,
-                        nullptr);
     return out;
 }
 
@@ -248,17 +238,6 @@ std::vector<HWND> top_levels(const Object& req) {
     q.visible_only = flag(req, "visible");
     EnumWindows(top_proc, reinterpret_cast<LPARAM>(&q));
     return q.found;
-}
-
-double now_ms() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
 }
 
 // Painted: visible, and neither it nor any visible descendant has a pending update region.
@@ -623,7 +602,7 @@ std::string cmd_settext(const Object& req, Builder& ok) {
     BOOL sent;
     if (flag(req, "ansi")) {
         const std::wstring* raw = text(req, "hex");
-        std::string bytes = raw ? unhex(*raw) : to_acp(required_text(req, "text"));
+        std::string bytes = raw ? unhex(*raw) : narrow(required_text(req, "text"), CP_ACP);
         sent = SendMessageTimeoutA(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()),
                                    SMTO_ABORTIFHUNG, g_send_timeout, &result);
     } else {

@@ -35,7 +35,7 @@
 
 namespace {
 
-std::string Hex(const void* data, size_t size) {
+std::string hex(const void* data, size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     const auto* p = static_cast<const unsigned char*>(data);
@@ -46,26 +46,26 @@ std::string Hex(const void* data, size_t size) {
     return out;
 }
 
-std::string Unhex(const std::string& s) {
+std::string unhex(const std::string& s) {
     std::string out;
     for (size_t i = 0; i + 1 < s.size(); i += 2)
         out += static_cast<char>(std::strtoul(s.substr(i, 2).c_str(), nullptr, 16));
     return out;
 }
 
-std::string OwnPath() {
+std::string own_path() {
     char path[MAX_PATH * 2] = {};
     GetModuleFileNameA(nullptr, path, sizeof path - 1);
     return path;
 }
 
-std::string Beside(const char* name) {
-    std::string dir = OwnPath();
+std::string beside(const char* name) {
+    std::string dir = own_path();
     dir.erase(dir.find_last_of('\\') + 1);
     return dir + name;
 }
 
-bool WriteAll(HANDLE h, const char* data, size_t size) {
+bool write_all(HANDLE h, const char* data, size_t size) {
     while (size > 0) {
         DWORD wrote = 0;
         if (!WriteFile(h, data, static_cast<DWORD>(size), &wrote, nullptr) || wrote == 0)
@@ -76,7 +76,7 @@ bool WriteAll(HANDLE h, const char* data, size_t size) {
     return true;
 }
 
-std::string HandleJson(HANDLE h) {
+std::string handle_json(HANDLE h) {
     std::ostringstream o;
     o << "{\"value\":" << reinterpret_cast<UINT_PTR>(h) << ",\"type\":" << GetFileType(h) << "}";
     return o.str();
@@ -84,7 +84,7 @@ std::string HandleJson(HANDLE h) {
 
 // Every valid handle value of this process that is a pipe, other than stdout. Called first
 // thing, before this program opens anything itself, so each one was inherited.
-std::vector<UINT_PTR> ForeignPipes(HANDLE out) {
+std::vector<UINT_PTR> foreign_pipes(HANDLE out) {
     std::vector<UINT_PTR> found;
     for (UINT_PTR v = 4; v < 0x10000; v += 4) {
         HANDLE h = reinterpret_cast<HANDLE>(v);
@@ -97,27 +97,27 @@ std::vector<UINT_PTR> ForeignPipes(HANDLE out) {
     return found;
 }
 
-std::string Record(int argc, char** argv) {
+std::string make_record(int argc, char** argv) {
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    const std::vector<UINT_PTR> foreign = ForeignPipes(out);
+    const std::vector<UINT_PTR> foreign = foreign_pipes(out);
 
     std::ostringstream o;
     const char* line = GetCommandLineA();
-    o << "{\"cmdline\":\"" << Hex(line, std::strlen(line)) << "\",\"argv\":[";
+    o << "{\"cmdline\":\"" << hex(line, std::strlen(line)) << "\",\"argv\":[";
     for (int i = 0; i < argc; ++i)
-        o << (i ? "," : "") << "\"" << Hex(argv[i], std::strlen(argv[i])) << "\"";
+        o << (i ? "," : "") << "\"" << hex(argv[i], std::strlen(argv[i])) << "\"";
     o << "],\"argv_w\":[";
     int wargc = 0;
     LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
     for (int i = 0; wargv && i < wargc; ++i)
-        o << (i ? "," : "") << "\"" << Hex(wargv[i], wcslen(wargv[i]) * sizeof(wchar_t)) << "\"";
+        o << (i ? "," : "") << "\"" << hex(wargv[i], wcslen(wargv[i]) * sizeof(wchar_t)) << "\"";
     LocalFree(wargv);
     char cwd[MAX_PATH * 2] = {};
     GetCurrentDirectoryA(sizeof cwd - 1, cwd);
-    o << "],\"cwd\":\"" << Hex(cwd, std::strlen(cwd)) << "\",\"stdin\":" << HandleJson(in)
-      << ",\"stdout\":" << HandleJson(out) << ",\"stderr\":" << HandleJson(err)
+    o << "],\"cwd\":\"" << hex(cwd, std::strlen(cwd)) << "\",\"stdin\":" << handle_json(in)
+      << ",\"stdout\":" << handle_json(out) << ",\"stderr\":" << handle_json(err)
       << ",\"foreign_pipes\":[";
     for (size_t i = 0; i < foreign.size(); ++i)
         o << (i ? "," : "") << foreign[i];
@@ -125,7 +125,7 @@ std::string Record(int argc, char** argv) {
     return o.str();
 }
 
-void WritePattern(HANDLE out, unsigned long long total) {
+void write_pattern(HANDLE out, unsigned long long total) {
     std::vector<char> chunk(64 * 1024);
     for (size_t i = 0; i < chunk.size(); ++i)
         chunk[i] = static_cast<char>('A' + i % 26);
@@ -135,29 +135,29 @@ void WritePattern(HANDLE out, unsigned long long total) {
         const size_t phase = static_cast<size_t>(done % 26);
         const size_t n =
             static_cast<size_t>(std::min<unsigned long long>(chunk.size() - 26, total - done));
-        if (!WriteAll(out, chunk.data() + phase, n))
+        if (!write_all(out, chunk.data() + phase, n))
             return;
         done += n;
     }
 }
 
-void StartDescendant(const std::string& ms, bool flood) {
+void start_descendant(const std::string& ms, bool flood) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     SetHandleInformation(out, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = out;
-    std::string line = "\"" + OwnPath() + "\" --descendant " + ms + (flood ? " flood" : "");
+    std::string line = "\"" + own_path() + "\" --descendant " + ms + (flood ? " flood" : "");
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
         return;
-    std::ofstream(Beside("descendant.pid")) << pi.dwProcessId << "\n";
+    std::ofstream(beside("descendant.pid")) << pi.dwProcessId << "\n";
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
 }
 
-int LeakyParent() {
+int leaky_parent() {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
     HANDLE r = nullptr;
     HANDLE w = nullptr;
@@ -167,7 +167,7 @@ int LeakyParent() {
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = w;
-    std::string line = "\"" + OwnPath() + "\" --report";
+    std::string line = "\"" + own_path() + "\" --report";
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
         return 3;
@@ -198,15 +198,15 @@ int main(int argc, char** argv) {
             Sleep(until - GetTickCount());
         const std::vector<char> chunk(256 * 1024, '~');
         while (static_cast<LONG>(until - GetTickCount()) > 0)
-            if (!WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), chunk.data(), chunk.size()))
+            if (!write_all(GetStdHandle(STD_OUTPUT_HANDLE), chunk.data(), chunk.size()))
                 Sleep(10);
         return 0;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--leaky-parent") == 0)
-        return LeakyParent();
+        return leaky_parent();
     if (argc >= 2 && std::strcmp(argv[1], "--report") == 0) {
-        const std::string r = Record(argc, argv);
-        WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), r.data(), r.size());
+        const std::string r = make_record(argc, argv);
+        write_all(GetStdHandle(STD_OUTPUT_HANDLE), r.data(), r.size());
         return 0;
     }
 
@@ -214,14 +214,14 @@ int main(int argc, char** argv) {
     // follows sees only what was inherited. Scanning costs time; only "record" pays for it.
     std::vector<std::string> words;
     {
-        std::ifstream script(Beside("fakegen.script"));
+        std::ifstream script(beside("fakegen.script"));
         std::string word;
         while (script >> word)
             words.push_back(word);
     }
     std::string record;
     if (std::find(words.begin(), words.end(), "record") != words.end())
-        record = Record(argc, argv);
+        record = make_record(argc, argv);
 
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     for (size_t i = 0; i < words.size(); ++i) {
@@ -231,35 +231,35 @@ int main(int argc, char** argv) {
             action != "hang" && i + 1 < words.size())
             arg = words[++i];
         if (action == "record") {
-            std::ofstream(Beside("fakegen.log"), std::ios::app | std::ios::binary) << record;
+            std::ofstream(beside("fakegen.log"), std::ios::app | std::ios::binary) << record;
         } else if (action == "out") {
-            WritePattern(out, std::strtoull(arg.c_str(), nullptr, 10));
+            write_pattern(out, std::strtoull(arg.c_str(), nullptr, 10));
         } else if (action == "hex") {
-            const std::string bytes = Unhex(arg);
-            WriteAll(out, bytes.data(), bytes.size());
+            const std::string bytes = unhex(arg);
+            write_all(out, bytes.data(), bytes.size());
         } else if (action == "err") {
-            const std::string bytes = Unhex(arg);
-            WriteAll(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), bytes.size());
+            const std::string bytes = unhex(arg);
+            write_all(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), bytes.size());
         } else if (action == "cat" && argc >= 2) {
             std::ifstream in(argv[1], std::ios::binary);
             const std::string text((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-            WriteAll(out, text.data(), text.size());
+            write_all(out, text.data(), text.size());
         } else if (action == "argw") {
             int wargc = 0;
             LPWSTR* wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
             if (wargv && wargc >= 2) {
-                const std::string hex = Hex(wargv[1], wcslen(wargv[1]) * sizeof(wchar_t));
-                WriteAll(out, hex.data(), hex.size());
+                const std::string digits = hex(wargv[1], wcslen(wargv[1]) * sizeof(wchar_t));
+                write_all(out, digits.data(), digits.size());
             }
             LocalFree(wargv);
         } else if (action == "hang") {
-            StartDescendant("forever", false);
+            start_descendant("forever", false);
             Sleep(INFINITE);
         } else if (action == "sleep") {
             Sleep(std::strtoul(arg.c_str(), nullptr, 10));
         } else if (action == "descendant" || action == "flood") {
-            StartDescendant(arg, action == "flood");
+            start_descendant(arg, action == "flood");
         } else if (action == "exit") {
             return static_cast<int>(std::strtol(arg.c_str(), nullptr, 10));
         } else if (action == "crash") {

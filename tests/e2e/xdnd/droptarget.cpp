@@ -5,20 +5,11 @@
 
 #include <string>
 
+#include "win32_helpers.h"
+
 namespace {
 
 HWND g_edit;
-
-std::string utf8(const std::wstring& w) {
-    if (w.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0,
-                                nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), &out[0], n, nullptr,
-                        nullptr);
-    return out;
-}
 
 void report(HDROP drop) {
     UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
@@ -36,7 +27,7 @@ void report(HDROP drop) {
     std::wstring line = L"drop " + std::to_wstring(count) + L" " + std::to_wstring(pt.x) + L" " +
                         std::to_wstring(pt.y) + L" " + names;
     SetWindowTextW(g_edit, line.c_str());
-    std::string out = utf8(line) + "\n";
+    std::string out = narrow(line, CP_UTF8) + "\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), out.data(), static_cast<DWORD>(out.size()), &written,
               nullptr);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,18 +25,22 @@ struct Atoms {
     Atom aware, selection, enter, position, status, leave, drop, finished, action_copy, uri_list,
         targets, text_plain;
     explicit Atoms(Display* d) {
-        aware = XInternAtom(d, "XdndAware", False);
-        selection = XInternAtom(d, "XdndSelection", False);
-        enter = XInternAtom(d, "XdndEnter", False);
-        position = XInternAtom(d, "XdndPosition", False);
-        status = XInternAtom(d, "XdndStatus", False);
-        leave = XInternAtom(d, "XdndLeave", False);
-        drop = XInternAtom(d, "XdndDrop", False);
-        finished = XInternAtom(d, "XdndFinished", False);
-        action_copy = XInternAtom(d, "XdndActionCopy", False);
-        uri_list = XInternAtom(d, "text/uri-list", False);
-        targets = XInternAtom(d, "TARGETS", False);
-        text_plain = XInternAtom(d, "text/plain", False);
+        const std::pair<Atom*, const char*> names[] = {
+            {&aware, "XdndAware"},
+            {&selection, "XdndSelection"},
+            {&enter, "XdndEnter"},
+            {&position, "XdndPosition"},
+            {&status, "XdndStatus"},
+            {&leave, "XdndLeave"},
+            {&drop, "XdndDrop"},
+            {&finished, "XdndFinished"},
+            {&action_copy, "XdndActionCopy"},
+            {&uri_list, "text/uri-list"},
+            {&targets, "TARGETS"},
+            {&text_plain, "text/plain"},
+        };
+        for (const auto& [atom, name] : names)
+            *atom = XInternAtom(d, name, False);
     }
 };
 
