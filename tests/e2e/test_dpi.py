@@ -120,11 +120,11 @@ def test_pictures_fill_their_scaled_boxes_smoothly(form, session, dpi, name):
     left, top, right, bottom = PICTURES[name]
     art = (left * dpi // 96, top * dpi // 96, -(-right * dpi // 96), -(-bottom * dpi // 96))
     assert near(drawn, art), (drawn, art)
-    if dpi != 96:
-        # Filtered, not blown up pixel by pixel: blends appear besides the fewer than 40 colours
-        # each picture has.
-        colours = session.x("convert", shot, "-unique-colors", "txt:-").stdout.decode()
-        assert len(colours.splitlines()) - 1 > 64, f"{name} is not smoothed"
+    # Each picture has fewer than 40 colours. At 96 DPI it is drawn as it is; scaled, it is
+    # filtered, not blown up pixel by pixel, so that blends appear.
+    colours = session.x("convert", shot, "-unique-colors", "txt:-").stdout.decode()
+    count = len(colours.splitlines()) - 1
+    assert count < 40 if dpi == 96 else count > 64, f"{name} shows {count} colours"
 
 
 def test_widening_stretches_only_the_panel_the_path_box_and_the_output(fresh, dpi):
