@@ -13,10 +13,14 @@ namespace {
 
 #ifdef __linux__
 constexpr std::size_t huge_page = std::size_t(2) << 20;
-constexpr std::size_t mapped_from = 4 * huge_page; // smaller sizes come from the heap
+constexpr std::size_t huge_from = 4 * huge_page;
+// Smaller sizes come from the heap. Larger ones are mapped: their pages are zeros that cost
+// nothing until touched, so a block larger than it needs to be costs no memory.
+constexpr std::size_t mapped_from = std::size_t(64) << 10;
 
 std::size_t mapped_size(std::size_t size) {
-    return (size + huge_page - 1) / huge_page * huge_page;
+    const std::size_t unit = size >= huge_from ? huge_page : 4096;
+    return (size + unit - 1) / unit * unit;
 }
 #endif
 
@@ -30,7 +34,9 @@ void* big_allocate(std::size_t size, bool zeroed) {
         if (p == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        ::madvise(p, mapped_size(size), MADV_HUGEPAGE); // a hint: it works without huge pages
+        if (size >= huge_from) {
+            ::madvise(p, mapped_size(size), MADV_HUGEPAGE); // a hint: it works without them
+        }
         return p;
     }
 #endif

@@ -104,7 +104,7 @@ void NameTable::grow(Scope& scope, bool for_keys) {
     for (std::uint32_t k = 0; k < scope.size; ++k) {
         const std::uint32_t s = scope.slots[k];
         if (s != 0) {
-            std::uint32_t i = hash(identifier_of(entries_[s - 1]), key_) & (size - 1);
+            std::uint32_t i = hash(identifier_of(entries_[entry_of(s)]), key_) & (size - 1);
             while (fresh[i] != 0) {
                 i = (i + 1) & (size - 1);
             }
@@ -130,11 +130,14 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry) {
     const std::string_view id = entry.identifier;
     std::uint32_t* const table = scope.slots;
     const std::uint32_t mask = scope.size - 1;
-    std::uint32_t i = hash(id, key_) & mask;
+    const std::uint32_t h = hash(id, key_);
+    const std::uint32_t tag = tag_of(h);
+    std::uint32_t i = h & mask;
     std::uint32_t probe = 0;
     while (table[i] != 0) {
-        const Entry& e = entries_[table[i] - 1];
-        if (identifier_of(e) == id) {
+        const std::uint32_t slot = table[i];
+        const Entry& e = entries_[entry_of(slot)];
+        if (((slot & tagged) == 0 || (slot & ~index_mask) == tag) && identifier_of(e) == id) {
             found_ = stored(e);
             return &found_;
         }
@@ -160,7 +163,7 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry) {
         entries_.push_back(Entry{static_cast<std::int32_t>(others_.size()), 0, 0});
         others_.emplace_back(id, entry.name, entry.line, entry.index, entry.is_namespace);
     }
-    table[i] = static_cast<std::uint32_t>(entries_.size());
+    table[i] = slot_of(static_cast<std::uint32_t>(entries_.size() - 1), tag);
     ++scope.count;
     return nullptr;
 }

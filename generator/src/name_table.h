@@ -76,7 +76,20 @@ private:
     static constexpr std::size_t run_bits = 10;
     std::vector<std::uint32_t> run_lines_; // line of the first entry of each run
 
-    // A namespace's table: a power-of-two run of slots, each an entry's index + 1 (0 is empty).
+    // A slot: 0 when empty; else the entry's index + 1, and for the first 2^26 entries 5 bits of
+    // its hash (other than those that chose the slot) and a top bit saying so, so that most
+    // names that are not the one looked for are passed over without reading them.
+    static constexpr std::uint32_t tagged = 0x80000000u;
+    static constexpr std::uint32_t tag_mask = 0x7C000000u;
+    static constexpr std::uint32_t index_mask = 0x03FFFFFFu;
+    static std::uint32_t tag_of(std::uint32_t hash) { return tagged | (hash & tag_mask); }
+    static std::uint32_t slot_of(std::uint32_t entry, std::uint32_t tag) {
+        return entry + 1 <= index_mask ? (entry + 1) | tag : entry + 1;
+    }
+    static std::uint32_t entry_of(std::uint32_t slot) {
+        return ((slot & tagged) != 0 ? slot & index_mask : slot) - 1;
+    }
+    // A namespace's table: a power-of-two run of slots.
     struct Scope {
         std::uint32_t* slots = nullptr;
         std::uint32_t size = 0;

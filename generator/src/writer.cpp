@@ -21,7 +21,10 @@ constexpr std::size_t last_block_size = std::size_t(32) << 20;
 HeaderWriter::HeaderWriter(std::string_view source_name, std::string_view stem, ChunkSink& sink,
                            Order order)
     : sink_(sink), order_(order), epilogue_(spell_epilogue(stem)) {
-    namespaces_.push_back(Namespace{{}, {}, 0, none, none, true});
+    namespaces_.push_back(Namespace{0, true});
+    if (order_ == Order::Held) {
+        held_.push_back(Held{{}, {}, none, none});
+    }
     open_.push_back(file_level);
     closing_.emplace_back();
     const std::string prologue = spell_prologue(source_name, stem);
@@ -87,7 +90,7 @@ bool HeaderWriter::enter(std::uint32_t ns) {
 }
 
 void HeaderWriter::append_piece(std::uint32_t ns, Piece piece) {
-    Namespace& n = namespaces_[ns];
+    Held& n = held_[ns];
     if (piece.child == none && n.last != none) {
         Piece& last = pieces_[n.last];
         if (last.child == none && last.text.data() + last.text.size() == piece.text.data()) {
@@ -109,12 +112,12 @@ std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view
     const std::uint32_t index = static_cast<std::uint32_t>(namespaces_.size());
     const std::uint32_t depth = namespaces_[parent].depth;
     if (order_ == Order::Held) {
-        namespaces_.push_back(Namespace{keep_line(spell_open(depth, identifier)),
-                                        keep_line(spell_close(depth, identifier)), depth + 1, none,
-                                        none, false});
+        namespaces_.push_back(Namespace{depth + 1, false});
+        held_.push_back(Held{keep_line(spell_open(depth, identifier)),
+                             keep_line(spell_close(depth, identifier)), none, none});
         append_piece(parent, Piece{{}, index, none});
     } else {
-        namespaces_.push_back(Namespace{{}, {}, depth + 1, none, none, false});
+        namespaces_.push_back(Namespace{depth + 1, false});
         if (enter(parent)) {
             put(spell_open(depth, identifier));
             namespaces_[index].open = true;
@@ -149,14 +152,14 @@ void HeaderWriter::send_held() {
             out.clear();
         }
     };
-    std::vector<std::uint32_t> stack{namespaces_[file_level].first};
+    std::vector<std::uint32_t> stack{held_[file_level].first};
     std::vector<std::uint32_t> open{file_level};
     while (!stack.empty()) {
         const std::uint32_t p = stack.back();
         if (p == none) {
             stack.pop_back();
             if (open.back() != file_level) {
-                add(line(namespaces_[open.back()].close_line));
+                add(line(held_[open.back()].close_line));
             }
             open.pop_back();
             continue;
@@ -166,7 +169,7 @@ void HeaderWriter::send_held() {
         if (piece.child == none) {
             add(piece.text);
         } else {
-            const Namespace& child = namespaces_[piece.child];
+            const Held& child = held_[piece.child];
             add(line(child.open_line));
             stack.push_back(child.first);
             open.push_back(piece.child);

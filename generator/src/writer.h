@@ -57,12 +57,14 @@ private:
         std::uint32_t size;
     };
     struct Namespace {
+        std::uint32_t depth; // indentation of what it holds
+        bool open;           // as read: between its opening and closing lines
+    };
+    struct Held {            // a namespace held in memory
         Span open_line;      // "namespace X {\n", indented
         Span close_line;     // "}  // namespace X\n"
-        std::uint32_t depth; // indentation of what it holds
-        std::uint32_t first; // held: its pieces
+        std::uint32_t first; // its pieces
         std::uint32_t last;
-        bool open; // as read: between its opening and closing lines
     };
     struct Piece {
         std::string_view text; // or, if empty, the nested namespace `child`
@@ -88,6 +90,7 @@ private:
     char* end_ = nullptr;
     std::string epilogue_;
     std::vector<Namespace> namespaces_;
+    std::vector<Held> held_;
     std::string lines_;                // held: namespaces' opening and closing lines
     std::vector<std::uint32_t> open_;  // as read: the open namespaces, the file level first
     std::vector<std::string> closing_; // and their closing lines
