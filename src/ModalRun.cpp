@@ -13,6 +13,8 @@ TModalRun::~TModalRun() {
     FCurrent = nullptr;
     if (FJob)
         CloseHandle(FJob); // no kill on close: descendants may outlive a run that ended by itself
+    if (FProcess)
+        CloseHandle(FProcess);
     SetScreenCursor(crDefault);
     if (FQuit)
         PostQuitMessage(FQuitCode);
@@ -21,7 +23,10 @@ TModalRun::~TModalRun() {
 }
 
 void TModalRun::Adopt(const PROCESS_INFORMATION& process) {
-    FProcess = process.hProcess;
+    // Our own handle: the caller closes its own when the process has ended, and a close of the
+    // window may still come after that.
+    DuplicateHandle(GetCurrentProcess(), process.hProcess, GetCurrentProcess(), &FProcess, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     if (!FJob)
         FJob = CreateJobObjectW(nullptr, nullptr);
     FInJob = FJob && AssignProcessToJobObject(FJob, FProcess);
