@@ -1,5 +1,7 @@
 #include "header_file.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +10,10 @@ namespace keltrop {
 namespace {
 
 const char temp_marker[] = ".keltrop-";
+
+// The largest file that can be mapped whole (a 32-bit process has less room still, and finds out
+// when it tries).
+constexpr std::uint64_t mappable = std::numeric_limits<std::size_t>::max();
 
 // Whether two files hold the same bytes.
 bool same_content(const std::string& a, const std::string& b) {
@@ -18,7 +24,7 @@ bool same_content(const std::string& a, const std::string& b) {
     platform::FileKind kind;
     std::string ignored;
     bool too_large = false;
-    const std::uint64_t any = ~std::uint64_t(0);
+    const std::uint64_t any = mappable;
     return fa.open_read(a, kind, ignored) && fb.open_read(b, kind, ignored) &&
            fa.map(ma, any, too_large, ignored) && fb.map(mb, any, too_large, ignored) &&
            ma.data() == mb.data() && !ma.damaged() && !mb.damaged();
@@ -69,7 +75,7 @@ HeaderFile::HeaderFile(std::string path) : path_(std::move(path)) {
     if (old.open_read(path_, kind, ignored)) {
         // An old header too large to map is taken as different: it is replaced.
         has_old_ = old.mode(old_mode_);
-        comparable_ = same_ = old.map(old_, ~std::uint64_t(0), too_large, ignored);
+        comparable_ = same_ = old.map(old_, mappable, too_large, ignored);
     } else if (kind == platform::FileKind::Folder || kind == platform::FileKind::Other) {
         reason_ = "it is not a regular file";
         failed_ = true;
