@@ -46,26 +46,6 @@ void TFont::Assign(const TFont& other) {
     Changed(true);
 }
 
-void TFont::SetName(const AnsiString& v) {
-    FName = v;
-    Changed(true);
-}
-
-void TFont::SetHeight(int v) {
-    FHeight = v;
-    Changed(true);
-}
-
-void TFont::SetColor(TColor v) {
-    FColor = v;
-    Changed(false);
-}
-
-void TFont::SetCharset(int v) {
-    FCharset = v;
-    Changed(true);
-}
-
 void TFont::Changed(bool metrics) {
     if (metrics && FHandle) {
         DeleteObject(FHandle);

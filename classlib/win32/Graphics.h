@@ -43,10 +43,10 @@ public:
     int Height() const { return FHeight; }
     TColor Color() const { return FColor; }
     int Charset() const { return FCharset; }
-    void SetName(const AnsiString& v);
-    void SetHeight(int v);
-    void SetColor(TColor v);
-    void SetCharset(int v);
+    void SetName(const AnsiString& v) { Change(FName, v, true); }
+    void SetHeight(int v) { Change(FHeight, v, true); }
+    void SetColor(TColor v) { Change(FColor, v, false); } // the same glyphs, drawn otherwise
+    void SetCharset(int v) { Change(FCharset, v, true); }
 
     // The GDI font for these settings, made on first use and kept until they change.
     HFONT Handle();
@@ -57,6 +57,10 @@ public:
     std::function<void(bool metricsChanged)> OnChange;
 
 private:
+    template <class T> void Change(T& field, const T& value, bool metrics) {
+        field = value;
+        Changed(metrics);
+    }
     void Changed(bool metrics);
 
     AnsiString FName = "Tahoma";
