@@ -2,34 +2,24 @@
 // which the front end's start-up is measured. Same client size and placement as the front end.
 #include <windows.h>
 
+#include "win32_helpers.h"
+
 namespace {
 
 LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_PAINT: {
+    if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         BeginPaint(h, &ps);
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(h, msg, wp, lp);
-    }
+    return main_window_default(h, msg, wp, lp);
 }
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = proc;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"FloorWin";
-    if (!RegisterClassW(&wc))
+    if (!register_window_class(inst, L"FloorWin", proc))
         return 1;
     const DWORD style = WS_OVERLAPPEDWINDOW;
     RECT r{0, 0, 392, 266};
@@ -42,10 +32,5 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
         return 1;
     ShowWindow(win, show);
     UpdateWindow(win);
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    return 0;
+    return run_message_loop();
 }

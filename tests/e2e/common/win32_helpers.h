@@ -1,5 +1,5 @@
 // Helpers that the Windows test and benchmark programs share (the UI driver, the drop target,
-// the run benchmark's floor).
+// the floors of the benchmarks).
 #pragma once
 
 #include <windows.h>
@@ -28,4 +28,34 @@ inline std::string narrow(const std::wstring& w, UINT code_page) {
     WideCharToMultiByte(code_page, 0, w.c_str(), static_cast<int>(w.size()), &out[0], n, nullptr,
                         nullptr);
     return out;
+}
+
+// Registers a window class with the arrow cursor and the dialog background.
+inline bool register_window_class(HINSTANCE inst, const wchar_t* name, WNDPROC proc) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = name;
+    return RegisterClassW(&wc) != 0;
+}
+
+// What a main window's procedure does with the messages it leaves: its end ends the program.
+inline LRESULT main_window_default(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+// Runs the thread's messages until the main window has gone.
+inline int run_message_loop() {
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return 0;
 }

@@ -34,27 +34,17 @@ void report(HDROP drop) {
 }
 
 LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-    case WM_DROPFILES:
+    if (msg == WM_DROPFILES) {
         report(reinterpret_cast<HDROP>(wp));
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(h, msg, wp, lp);
     }
+    return main_window_default(h, msg, wp, lp);
 }
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = proc;
-    wc.hInstance = inst;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"KeltropDropTarget";
-    RegisterClassW(&wc);
+    register_window_class(inst, L"KeltropDropTarget", proc);
     HWND win = CreateWindowW(L"KeltropDropTarget", L"drop target", WS_OVERLAPPEDWINDOW, 100, 100,
                              400, 300, nullptr, nullptr, inst, nullptr);
     // A child covering most of the client area: drops onto it must reach the parent.
@@ -64,10 +54,5 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int show) {
                            10, 10, 360, 200, win, nullptr, inst, nullptr);
     DragAcceptFiles(win, TRUE);
     ShowWindow(win, show);
-    MSG m;
-    while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-    return 0;
+    return run_message_loop();
 }
