@@ -61,7 +61,10 @@ void remove_abandoned_files(const std::string& folder) {
     }
     for (const std::string& name : names) {
         const unsigned long owner = temp_owner(name);
-        if (owner != 0 && owner != platform::process_id() && !platform::process_exists(owner)) {
+        // One with this process's own id is of an earlier process that had the same id (Wine
+        // gives ids again at once): this run has made none yet.
+        if (owner != 0 &&
+            (owner == platform::process_id() || !platform::may_be_writing(owner, folder + name))) {
             platform::remove_file(folder + name);
         }
     }

@@ -144,8 +144,10 @@ bool rename_over(const std::string& from, const std::string& to, bool& busy, std
 void remove_file(const std::string& path);
 // The running process's id, for names of temporary files.
 unsigned long process_id();
-// Whether a process with this id runs (when unsure, true).
-bool process_exists(unsigned long id);
+// Whether the process with this id may still be writing the file at `path`: it runs, and (where
+// ids are given again soon, as on Windows) it started before the file was last written. When
+// unsure, true.
+bool may_be_writing(unsigned long id, const std::string& path);
 // The names in a folder ("" for the current one); false if it cannot be read.
 bool list_folder(const std::string& folder, std::vector<std::string>& names);
 void sleep_ms(unsigned ms);

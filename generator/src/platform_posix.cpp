@@ -291,7 +291,7 @@ unsigned long process_id() {
     return static_cast<unsigned long>(::getpid());
 }
 
-bool process_exists(unsigned long id) {
+bool may_be_writing(unsigned long id, const std::string&) {
     return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
 }
 

@@ -430,14 +430,23 @@ unsigned long process_id() {
     return GetCurrentProcessId();
 }
 
-bool process_exists(unsigned long id) {
-    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+bool may_be_writing(unsigned long id, const std::string& path) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
     if (process == nullptr) {
         return GetLastError() != ERROR_INVALID_PARAMETER; // no such process
     }
-    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    bool writing = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    FILETIME created;
+    FILETIME ignored[3];
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    if (writing && GetProcessTimes(process, &created, &ignored[0], &ignored[1], &ignored[2]) &&
+        GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &file)) {
+        // A process that started after the file was last written has only its id in common
+        // with the one that wrote it (Wine gives ids again at once).
+        writing = CompareFileTime(&created, &file.ftLastWriteTime) <= 0;
+    }
     CloseHandle(process);
-    return running;
+    return writing;
 }
 
 bool list_folder(const std::string& folder, std::vector<std::string>& names) {

@@ -358,12 +358,13 @@ TEST_F(App, InterruptedRunLeavesNoTemporaryFile) {
 
 TEST_F(App, LeftoversOfLiveRunsAndOtherFilesStay) {
     put("app.ini", "k = 1\n");
-    const std::string live = "b.h.keltrop-" + std::to_string(getpid()) + "-0.tmp";
+    const std::string live = "b.h.keltrop-" + std::to_string(getppid()) + "-0.tmp";
     const Names others = {"app.h.keltrop-x-0.tmp", "b.keltrop-99999999-0.tmp", live};
     for (const std::string& name : others) {
         put(name, "");
     }
-    put("c.h.keltrop-99999999-3.tmp", ""); // no such process
+    put("c.h.keltrop-99999999-3.tmp", "");                         // no such process
+    put("d.h.keltrop-" + std::to_string(getpid()) + "-0.tmp", ""); // an earlier process, same id
     ASSERT_EQ(generate("app.ini").status, exit_ok);
     Names expected = {"app.h", "app.ini"};
     expected.insert(expected.end(), others.begin(), others.end());

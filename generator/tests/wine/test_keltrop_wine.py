@@ -7,6 +7,7 @@ header left alone on errors.
 """
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import time
@@ -176,6 +177,31 @@ def test_racing_runs_all_succeed(wine, exe, tmp_path, runs):
         again = subprocess.run([NATIVE, ini], capture_output=True, check=True)
         assert again.stdout.endswith(b"unchanged\n"), again.stdout
         assert sorted(os.listdir(tmp_path)) == ["race.h", "race.ini"]
+
+
+def test_interrupted_run_leaves_no_temporary_file(wine, exe, tmp_path):
+    # Ctrl+C reaches keltrop.exe as a console control event, whose handler removes the temporary
+    # file before the process ends.
+    ini = tmp_path / "big.ini"
+    ini.write_bytes(b"".join(b"[S%d]\n" % s + b"".join(b"key%d = \"\x01\x02 %d\"\n" % (k, k)
+                                                          for k in range(400))
+                             for s in range(3000)))
+    (tmp_path / "big.h").write_bytes(b"old\n")
+    proc = subprocess.Popen(["wine", exe, wine.winpath(ini)], env=wine.env, cwd=tmp_path,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 30
+        while not any(name.endswith(".tmp") for name in os.listdir(tmp_path)):
+            assert proc.poll() is None and time.monotonic() < deadline, "no temporary file"
+            time.sleep(0.01)
+        proc.send_signal(signal.SIGINT)
+        proc.wait(timeout=20)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    assert (tmp_path / "big.h").read_bytes() == b"old\n"
+    assert sorted(os.listdir(tmp_path)) == ["big.h", "big.ini"]
 
 
 HOLDER = r"""
