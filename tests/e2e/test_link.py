@@ -135,13 +135,19 @@ def click_link(fe):
     return fe.message_box()
 
 
-def opened(fe, log):
+def opened(fe, log, expected=0):
     """Addresses the browser got, once the click's handler and every browser it started have
-    finished."""
+    finished. The shell starts the browser chain after the handler has returned, so where
+    `expected` addresses are due, wait for them first: on a loaded machine the chain may not
+    have begun when the handler is idle."""
+    def addresses():
+        return log.read_text().splitlines() if log.exists() else []
+
     fe.idle()
+    wait_for(addresses, lambda got: len(got) >= expected, timeout=20)
     running = wait_for(lambda: browser_processes(fe.session), lambda p: not p, timeout=20)
     assert not running, f"the browser has not ended: {running}"
-    return log.read_text().splitlines() if log.exists() else []
+    return addresses()
 
 
 def test_texts_in_this_code_page(link):
@@ -180,7 +186,7 @@ def test_ok_opens_homepage(link):
     finally:
         fe.press(box, IDOK)
     fe.wait_no_dialog()
-    assert opened(fe, log) == [HOMEPAGE]
+    assert opened(fe, log, expected=1) == [HOMEPAGE]
 
 
 @pytest.mark.parametrize("how", ["cancel", "close"])
@@ -197,4 +203,4 @@ def test_declined_opens_nothing(link, how):
     box, _, _ = click_link(fe)
     fe.press(box, IDOK)
     fe.wait_no_dialog()
-    assert opened(fe, log) == [HOMEPAGE]
+    assert opened(fe, log, expected=1) == [HOMEPAGE]
