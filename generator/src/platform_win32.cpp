@@ -450,7 +450,11 @@ bool may_be_writing(unsigned long id, const std::string& path) {
 }
 
 bool list_folder(const std::string& folder, std::vector<std::string>& names) {
-    const std::wstring pattern = system_path(folder.empty() ? std::string(".") : folder) + L"\\*";
+    std::wstring pattern = system_path(folder.empty() ? std::string(".") : folder);
+    while (!pattern.empty() && (pattern.back() == L'\\' || pattern.back() == L'/')) {
+        pattern.pop_back(); // "\\?\" paths are taken as they are: no doubled separator
+    }
+    pattern += L"\\*";
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {

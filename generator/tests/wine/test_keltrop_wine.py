@@ -179,9 +179,10 @@ def test_racing_runs_all_succeed(wine, exe, tmp_path, runs):
         assert sorted(os.listdir(tmp_path)) == ["race.h", "race.ini"]
 
 
-def test_interrupted_run_leaves_no_temporary_file(wine, exe, tmp_path):
+@pytest.mark.parametrize("signal_name", ["SIGINT", "SIGKILL"])
+def test_interrupted_run_leaves_no_temporary_file(wine, exe, tmp_path, signal_name):
     # Ctrl+C reaches keltrop.exe as a console control event, whose handler removes the temporary
-    # file before the process ends.
+    # file; a run killed outright leaves it to the next run in the folder, which removes it.
     ini = tmp_path / "big.ini"
     ini.write_bytes(b"".join(b"[S%d]\n" % s + b"".join(b"key%d = \"\x01\x02 %d\"\n" % (k, k)
                                                           for k in range(400))
@@ -194,14 +195,18 @@ def test_interrupted_run_leaves_no_temporary_file(wine, exe, tmp_path):
         while not any(name.endswith(".tmp") for name in os.listdir(tmp_path)):
             assert proc.poll() is None and time.monotonic() < deadline, "no temporary file"
             time.sleep(0.01)
-        proc.send_signal(signal.SIGINT)
+        proc.send_signal(getattr(signal, signal_name))
         proc.wait(timeout=20)
     finally:
         if proc.poll() is None:
             proc.kill()
             proc.wait()
     assert (tmp_path / "big.h").read_bytes() == b"old\n"
-    assert sorted(os.listdir(tmp_path)) == ["big.h", "big.ini"]
+    if signal_name == "SIGINT":
+        assert sorted(os.listdir(tmp_path)) == ["big.h", "big.ini"]
+    (tmp_path / "small.ini").write_bytes(b"k = 1\n")
+    assert run(wine, exe, tmp_path / "small.ini", cwd=tmp_path).returncode == 0
+    assert sorted(os.listdir(tmp_path)) == ["big.h", "big.ini", "small.h", "small.ini"]
 
 
 HOLDER = r"""
