@@ -60,3 +60,10 @@ add_test(NAME generator.fuzz
           -artifact_prefix=${keltrop_fuzz_dir}/findings/
           ${keltrop_fuzz_dir}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
 set_tests_properties(generator.fuzz PROPERTIES TIMEOUT 180)
+
+# A project that uses keltrop's CMake package, installed from this tree, and its source tree.
+add_test(NAME generator.package
+  COMMAND ${keltrop_pytest} ${CMAKE_CURRENT_LIST_DIR}/consumer
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(generator.package PROPERTIES TIMEOUT 600
+  ENVIRONMENT "KELTROP_BUILD_DIR=${CMAKE_BINARY_DIR};PYTHONDONTWRITEBYTECODE=1")
