@@ -1,12 +1,16 @@
 #include "app.h"
 
 #include "command_line.h"
+#include "depfile.h"
+#include "header_check.h"
 #include "header_file.h"
 #include "parser.h"
 #include "paths.h"
 #include "platform.h"
 #include "report.h"
 #include "writer.h"
+
+#include <optional>
 
 #ifndef KELTROP_VERSION
 #error "KELTROP_VERSION must be defined by the build"
@@ -28,13 +32,28 @@ std::string shown_path(const std::string& path) {
            "\"";
 }
 
-Outcome generate_file(const std::string& path, const ParseOptions& options) {
+// --depfile: "HEADER: SETTINGS", both as given, replaced only when it changes.
+bool write_depfile(const std::string& depfile, const std::string& header_path,
+                   const std::string& path, std::string& reason) {
+    std::string text;
+    if (!make_depfile(header_path, path, text)) {
+        reason = "a path with a line break cannot be written in a depfile";
+        return false;
+    }
+    HeaderFile out(depfile);
+    const bool ok = out.write(text) && out.commit() != HeaderFile::Result::Failed;
+    reason = out.reason();
+    return ok;
+}
+
+Outcome generate_file(const Command& command) {
+    const std::string& path = command.path;
     const PathStyle style = platform::path_style();
     if (path.empty()) {
         return failure("the path of the settings file is empty");
     }
     const PathParts parts = split_path(path, style);
-    if (is_header_name(parts.base)) {
+    if (command.output.empty() && is_header_name(parts.base)) {
         return failure("refusing to read " + shown_path(path) +
                        ": its header would be the file itself");
     }
@@ -52,8 +71,11 @@ Outcome generate_file(const std::string& path, const ParseOptions& options) {
     case platform::ReadResult::Failed:
         return failure("cannot read " + shown_path(path) + ": " + input.reason);
     }
-    const std::string header = header_name(parts.base);
-    const std::string header_path = std::string(parts.folder) + header;
+    // Beside the settings file, or where -o says, spelt as given (also in the depfile).
+    const std::string header_path = command.output.empty()
+                                        ? std::string(parts.folder) + header_name(parts.base)
+                                        : command.output;
+    const PathParts header_parts = split_path(header_path, style);
     if (platform::same_file(path, header_path)) { // "app.h " on Windows, a link...
         return failure("refusing to write " + shown_path(header_path) +
                        ": it is the settings file itself");
@@ -67,18 +89,25 @@ Outcome generate_file(const std::string& path, const ParseOptions& options) {
     default:
         break; // missing or regular; what else goes wrong shows when it is written
     }
-    remove_abandoned_files(std::string(parts.folder));
+    const std::string source = platform::shown(parts.base);
+    const std::string shown_header = platform::shown(header_parts.base);
+    // --check compares with the header on disk and writes nothing.
+    std::optional<HeaderCheck> check;
+    std::optional<HeaderFile> file;
+    if (command.check) {
+        check.emplace(header_path);
+    } else {
+        remove_abandoned_files(std::string(header_parts.folder));
+        file.emplace(header_path);
+    }
     ParseCounts counts;
     Diagnostics errors;
-    const std::string source = platform::shown(parts.base);
-    HeaderFile out(header_path);
-    const bool written =
-        write_header(input.content.data(), source, platform::name_bytes(stem_of(parts.base)), out,
-                     options, counts, errors);
+    const bool written = write_header(
+        input.content.data(), source, platform::name_bytes(stem_of(parts.base)),
+        check ? static_cast<ChunkSink&>(*check) : *file, command.options, counts, errors);
     if (input.content.damaged()) { // cut shorter while it was read: what was read is not the file
         return failure("cannot read " + shown_path(path) + ": the file changed while it was read");
     }
-    const std::string shown_header = platform::shown(header);
     const CharLength length = platform::shown_char_length();
     if (counts.utf16) { // names quoted in messages are UTF-8, as paths are
         errors.convert_messages([](const std::string& m) { return platform::shown(m); });
@@ -86,9 +115,21 @@ Outcome generate_file(const std::string& path, const ParseOptions& options) {
     if (!errors.empty()) {
         return Outcome{exit_input_errors, error_report(source, shown_header, errors, length)};
     }
-    const HeaderFile::Result result = written ? out.commit() : HeaderFile::Result::Failed;
+    if (check) {
+        const HeaderCheck::Result result = check->finish();
+        if (result == HeaderCheck::Result::Failed) {
+            return failure("cannot read " + shown_path(header_path) + ": " + check->reason());
+        }
+        return Outcome{result == HeaderCheck::Result::Current ? exit_ok : exit_input_errors,
+                       check_report(source, shown_header, result == HeaderCheck::Result::Current,
+                                    result == HeaderCheck::Result::Missing, length)};
+    }
+    const HeaderFile::Result result = written ? file->commit() : HeaderFile::Result::Failed;
     if (result == HeaderFile::Result::Failed) {
-        return failure("cannot write " + shown_path(header_path) + ": " + out.reason());
+        return failure("cannot write " + shown_path(header_path) + ": " + file->reason());
+    }
+    if (!command.depfile.empty() && !write_depfile(command.depfile, header_path, path, reason)) {
+        return failure("cannot write " + shown_path(command.depfile) + ": " + reason);
     }
     return Outcome{exit_ok, success_report(source, shown_header, counts.sections, counts.constants,
                                            result == HeaderFile::Result::Unchanged, length) +
@@ -106,12 +147,12 @@ Outcome run(const std::vector<std::string>& args) {
         return Outcome{exit_ok, "keltrop " KELTROP_VERSION "\n"};
     case Command::Usage:
         return Outcome{exit_failure, failure_report(command.error) +
-                                         "usage: keltrop [--duplicates=first|last] [--] SETTINGS "
+                                         "usage: keltrop [OPTIONS] [--] SETTINGS "
                                          "(keltrop --help for more)\n"};
     case Command::Run:
         break;
     }
-    return generate_file(command.path, command.options);
+    return generate_file(command);
 }
 
 } // namespace keltrop

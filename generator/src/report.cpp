@@ -74,6 +74,16 @@ std::string success_report(std::string_view source, std::string_view header, std
            "\n";
 }
 
+std::string check_report(std::string_view source, std::string_view header, bool current,
+                         bool missing, CharLength length) {
+    return shorten(source, max_shown_name, length) + " -> " +
+           shorten(header, max_shown_name, length) + ": " +
+           (current   ? "current"
+            : missing ? "missing"
+                      : "stale (the settings file gives another header)") +
+           "\n";
+}
+
 std::string error_report(std::string_view source, std::string_view header,
                          const Diagnostics& errors, CharLength length) {
     const std::string name = shorten(source, max_shown_name, length);

@@ -23,6 +23,10 @@ std::string shorten(std::string_view text, std::size_t max, CharLength length);
 std::string success_report(std::string_view source, std::string_view header, std::size_t sections,
                            std::size_t constants, bool unchanged, CharLength length);
 
+// --check: "app.ini -> app.h: current", or "stale (...)" or "missing" in place of "current".
+std::string check_report(std::string_view source, std::string_view header, bool current,
+                         bool missing, CharLength length);
+
 // "app.ini: 2 errors, app.h not written", then one line per error as compilers write them
 // ("app.ini:7: error: ..."), then "and N more errors" past the tenth.
 std::string error_report(std::string_view source, std::string_view header,

@@ -454,13 +454,107 @@ TEST_F(App, DuplicatesNotedAfterTheVerdict) {
     EXPECT_EQ(run({path("app.ini")}).status, exit_input_errors);
 }
 
+TEST_F(App, OutputOption) {
+    put("app.ini", "[W]\nWidth = 640\n");
+    mkdir(path("out").c_str(), 0755);
+    Outcome o = run({"-o", path("out/config.hpp"), path("app.ini")});
+    EXPECT_EQ(o.status, exit_ok) << o.report;
+    EXPECT_EQ(o.report, "app.ini -> config.hpp: 1 section, 1 constant\n");
+    // The names still come from the settings file.
+    const std::string header = get("out/config.hpp");
+    EXPECT_NE(header.find("#ifndef KELTROP_APP_H\n"), std::string::npos);
+    EXPECT_NE(header.find("namespace app {\n"), std::string::npos);
+    EXPECT_EQ(files(), (Names{"app.ini", "out"}));
+
+    // Its folder must exist: none is made.
+    o = run({"--output", path("missing/app.h"), path("app.ini")});
+    EXPECT_EQ(o.status, exit_failure);
+    EXPECT_EQ(o.report, "keltrop: error: cannot write \"" + path("missing/app.h") +
+                            "\": No such file or directory\n");
+    EXPECT_EQ(files(), (Names{"app.ini", "out"}));
+
+    // Nor may it be the settings file, or a folder.
+    EXPECT_EQ(run({"-o", path("app.ini"), path("app.ini")}).status, exit_failure);
+    EXPECT_EQ(run({"-o", path("out"), path("app.ini")}).report,
+              "keltrop: error: cannot write \"" + path("out") + "\": it is a folder\n");
+    EXPECT_EQ(get("app.ini"), "[W]\nWidth = 640\n");
+
+    // With -o, a settings file may end in .h.
+    put("in.h", "k = 1\n");
+    EXPECT_EQ(run({"-o", path("out/in_gen.h"), path("in.h")}).status, exit_ok);
+}
+
+TEST_F(App, CheckWritesNothing) {
+    const std::string settings = "[W]\nWidth = 640\n";
+    put("app.ini", settings);
+    ASSERT_EQ(generate("app.ini").status, exit_ok);
+    const std::string current = get("app.h");
+    const struct {
+        const char* name;
+        std::string header; // "" for none
+        int status;
+        const char* verdict;
+    } cases[] = {
+        {"current", current, exit_ok, "current"},
+        {"missing", "", exit_input_errors, "missing"},
+        {"changed", current.substr(0, 100) + "X" + current.substr(101), exit_input_errors,
+         "stale (the settings file gives another header)"},
+        {"shorter", current.substr(0, current.size() - 1), exit_input_errors,
+         "stale (the settings file gives another header)"},
+        {"longer", current + "\n", exit_input_errors,
+         "stale (the settings file gives another header)"},
+        {"empty", "\n", exit_input_errors, "stale (the settings file gives another header)"},
+    };
+    for (const auto& c : cases) {
+        std::remove(path("app.h").c_str());
+        if (!c.header.empty()) {
+            put("app.h", c.header == "\n" ? "" : c.header);
+        }
+        const Outcome o = run({"--check", path("app.ini")});
+        EXPECT_EQ(o.status, c.status) << c.name;
+        EXPECT_EQ(o.report, std::string("app.ini -> app.h: ") + c.verdict + "\n") << c.name;
+        EXPECT_EQ(get("app.ini"), settings) << c.name;
+        EXPECT_EQ(get("app.h"), c.header == "\n" ? "" : c.header) << c.name;
+        EXPECT_EQ(files().size(), c.header.empty() ? 1u : 2u) << c.name;
+    }
+
+    // Errors in the file are reported as usual; -o names the header to compare.
+    put("bad.ini", "[W]\nno value here =\n[\n");
+    EXPECT_EQ(run({"--check", path("bad.ini")}).report.rfind("bad.ini: 1 error, bad.h not written\n"
+                                                             "bad.ini:3: error: ",
+                                                             0),
+              0u);
+    put("elsewhere.h", current);
+    EXPECT_EQ(run({"--check", "-o", path("elsewhere.h"), path("app.ini")}).status, exit_ok);
+}
+
+TEST_F(App, Depfile) {
+    put("my app.ini", "k = 1\n");
+    const std::string d = path("deps.d");
+    ASSERT_EQ(run({"--depfile", d, path("my app.ini")}).status, exit_ok);
+    std::string dir = dir_;
+    EXPECT_EQ(get("deps.d"), dir + "/my\\ app.h: " + dir + "/my\\ app.ini\n");
+    // The target is the header as given on the command line.
+    ASSERT_EQ(run({"--depfile", d, "-o", "rel/../x.h", path("my app.ini")}).status,
+              exit_failure); // no folder "rel"
+    mkdir(path("gen").c_str(), 0755);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_EQ(run({"--depfile", d, "-o", "gen/x.h", "my app.ini"}).status, exit_ok);
+    EXPECT_EQ(get("deps.d"), "gen/x.h: my\\ app.ini\n");
+    // Not written when the header is not.
+    put("bad.ini", "=\n");
+    EXPECT_EQ(run({"--depfile", path("bad.d"), "bad.ini"}).status, exit_input_errors);
+    EXPECT_EQ(files(), (Names{"bad.ini", "deps.d", "gen", "my app.h", "my app.ini"}));
+    ASSERT_EQ(chdir("/"), 0);
+}
+
 TEST_F(App, HelpVersionUsage) {
     EXPECT_EQ(run({"--version"}).report, "keltrop " KELTROP_VERSION "\n");
     EXPECT_EQ(run({"--help"}).status, exit_ok);
     const Outcome o = run({"-v"});
     EXPECT_EQ(o.status, exit_failure);
     EXPECT_EQ(o.report, "keltrop: error: unknown option \"-v\"\n"
-                        "usage: keltrop [--duplicates=first|last] [--] SETTINGS (keltrop --help "
+                        "usage: keltrop [OPTIONS] [--] SETTINGS (keltrop --help "
                         "for more)\n");
 }
 

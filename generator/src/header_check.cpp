@@ -1,0 +1,41 @@
+#include "header_check.h"
+
+namespace keltrop {
+
+HeaderCheck::HeaderCheck(const std::string& path) {
+    platform::File old;
+    platform::FileKind kind = platform::FileKind::Failed;
+    bool too_large = false;
+    if (!old.open_read(path, kind, reason_)) {
+        missing_ = kind == platform::FileKind::Missing;
+        failed_ = !missing_;
+    } else if (!old.map(old_, ~std::uint64_t(0), too_large, reason_)) {
+        failed_ = true;
+    }
+}
+
+bool HeaderCheck::write(std::string_view chunk) {
+    if (missing_ || failed_ || stale_) {
+        return false;
+    }
+    stale_ = old_.data().substr(matched_, chunk.size()) != chunk;
+    matched_ += chunk.size();
+    return !stale_;
+}
+
+void HeaderCheck::restart() {
+    stale_ = false;
+    matched_ = 0;
+}
+
+HeaderCheck::Result HeaderCheck::finish() {
+    if (failed_) {
+        return Result::Failed;
+    }
+    if (missing_) {
+        return Result::Missing;
+    }
+    return stale_ || matched_ != old_.data().size() ? Result::Stale : Result::Current;
+}
+
+} // namespace keltrop
