@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("a second run gives other bytes", header);
     }
     StringSink sink;
-    keltrop::HeaderWriter held("fuzz.ini", "fuzz", sink, keltrop::HeaderWriter::Order::Held);
+    keltrop::HeaderWriter held("fuzz.ini", keltrop::header_form("fuzz"), sink,
+                               keltrop::HeaderWriter::Order::Held);
     keltrop::ParseCounts counts;
     keltrop::Diagnostics errors;
     keltrop::parse(input, held, counts, errors, options);

@@ -102,9 +102,11 @@ Outcome generate_file(const Command& command) {
     }
     ParseCounts counts;
     Diagnostics errors;
-    const bool written = write_header(
-        input.content.data(), source, platform::name_bytes(stem_of(parts.base)),
-        check ? static_cast<ChunkSink&>(*check) : *file, command.options, counts, errors);
+    const HeaderForm form =
+        header_form(platform::name_bytes(stem_of(parts.base)), command.name_space, command.style);
+    const bool written = write_header(input.content.data(), source, form,
+                                      check ? static_cast<ChunkSink&>(*check) : *file,
+                                      command.options, counts, errors);
     if (input.content.damaged()) { // cut shorter while it was read: what was read is not the file
         return failure("cannot read " + shown_path(path) + ": the file changed while it was read");
     }

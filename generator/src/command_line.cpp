@@ -65,8 +65,7 @@ Command parse_command_line(const std::vector<std::string>& args) {
             auto option = std::begin(value_options);
             bool inline_value = false; // "--name=value"
             for (; option != std::end(value_options); ++option) {
-                if (arg == option->long_name ||
-                    (option->short_name && arg == option->short_name)) {
+                if (arg == option->long_name || (option->short_name && arg == option->short_name)) {
                     break;
                 }
                 if (arg.compare(0, option->long_name.size() + 1, option->long_name + "=") == 0) {

@@ -2,13 +2,12 @@
 #pragma once
 
 #include "parser.h"
+#include "spelling.h"
 
 #include <string>
 #include <vector>
 
 namespace keltrop {
-
-enum class Style { Cpp98, Cpp17 };
 
 struct Command {
     enum Kind { Run, Help, Version, Usage } kind = Usage;
@@ -18,8 +17,8 @@ struct Command {
     std::string name_space; // --namespace: a C++ nested name; empty: from the file's stem
     std::string depfile;    // --depfile: where the Make-style depfile goes; empty: none
     Style style = Style::Cpp98;
-    bool check = false;     // --check: compare only, write nothing
-    std::string error;      // Usage: what is wrong
+    bool check = false; // --check: compare only, write nothing
+    std::string error;  // Usage: what is wrong
 };
 
 // `args`: the arguments after the program's name.

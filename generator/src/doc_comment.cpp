@@ -36,8 +36,8 @@ void append_doc_line(std::string& out, std::size_t indent, std::string_view text
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char b = static_cast<unsigned char>(text[i]);
         const bool last = i + 1 == text.size();
-        const bool splices = last && (b == '\\' || (b == '/' && i >= 2 && text[i - 1] == '?' &&
-                                                    text[i - 2] == '?'));
+        const bool splices =
+            last && (b == '\\' || (b == '/' && i >= 2 && text[i - 1] == '?' && text[i - 2] == '?'));
         if ((b < 0x20 && b != '\t') || b >= 0x7F || splices) {
             append_hex(out, b);
         } else {

@@ -19,11 +19,11 @@ struct StringSink : ChunkSink {
 } // namespace
 
 Generated generate(std::string_view input, std::string_view source_name,
-                   const ParseOptions& options) {
+                   const ParseOptions& options, Style style, std::string_view name_space) {
     Generated result;
     StringSink sink(result.header);
-    write_header(input, source_name, stem_of(source_name), sink, options, result.counts,
-                 result.errors);
+    write_header(input, source_name, header_form(stem_of(source_name), name_space, style), sink,
+                 options, result.counts, result.errors);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include "diagnostics.h"
 #include "parser.h"
+#include "spelling.h"
 
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@ struct Generated {
     std::string header; // of no use when there are errors
 };
 
-// `source_name`: the settings file's base name, for the header's first comment and its names.
+// `source_name`: the settings file's base name, for the header's first comment and its names
+// (unless `name_space` is given).
 Generated generate(std::string_view input, std::string_view source_name,
-                   const ParseOptions& options = ParseOptions());
+                   const ParseOptions& options = ParseOptions(), Style style = Style::Cpp98,
+                   std::string_view name_space = {});
 
 } // namespace keltrop

@@ -16,11 +16,13 @@ public:
 
     virtual ~HeaderBuilder() = default;
     // A new namespace nested in `parent`, after what `parent` holds so far; returns its number
-    // (1, 2, ... in the order of the calls).
-    virtual std::uint32_t add_namespace(std::uint32_t parent, std::string_view identifier) = 0;
-    // A constant at the end of namespace `ns`.
-    virtual void add_constant(std::uint32_t ns, std::string_view identifier,
-                              const Value& value) = 0;
+    // (1, 2, ... in the order of the calls). `doc`: the comment lines right above its section, as
+    // they stand in the file (empty for none).
+    virtual std::uint32_t add_namespace(std::uint32_t parent, std::string_view identifier,
+                                        std::string_view doc) = 0;
+    // A constant at the end of namespace `ns`, with the comment lines right above its key.
+    virtual void add_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
+                              std::string_view doc) = 0;
 };
 
 } // namespace keltrop

@@ -42,12 +42,14 @@ bool is_letter(char c) {
 // waits here until the end of the file; then all but the replaced constants go on, in order.
 class Deferred : public HeaderBuilder {
 public:
-    std::uint32_t add_namespace(std::uint32_t parent, std::string_view identifier) override {
-        events_.push_back(Event{parent, identifier, Value(), true, false});
+    std::uint32_t add_namespace(std::uint32_t parent, std::string_view identifier,
+                                std::string_view doc) override {
+        events_.push_back(Event{parent, identifier, Value(), doc, true, false});
         return ++namespaces_;
     }
-    void add_constant(std::uint32_t ns, std::string_view identifier, const Value& value) override {
-        events_.push_back(Event{ns, identifier, value, false, false});
+    void add_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
+                      std::string_view doc) override {
+        events_.push_back(Event{ns, identifier, value, doc, false, false});
     }
     // The number the next constant gets, and the one added last.
     std::uint32_t next() const { return static_cast<std::uint32_t>(events_.size()); }
@@ -57,9 +59,9 @@ public:
     void replay(HeaderBuilder& to, ParseCounts& counts) const {
         for (const Event& e : events_) {
             if (e.is_namespace) {
-                to.add_namespace(e.ns, e.identifier);
+                to.add_namespace(e.ns, e.identifier, e.doc);
             } else if (!e.dropped) {
-                to.add_constant(e.ns, e.identifier, e.value);
+                to.add_constant(e.ns, e.identifier, e.value, e.doc);
                 ++counts.constants;
                 counts.has_64_bit = counts.has_64_bit || is_64_bit(e.value.kind);
             }
@@ -71,6 +73,7 @@ private:
         std::uint32_t ns; // the parent of a namespace
         std::string_view identifier;
         Value value;
+        std::string_view doc;
         bool is_namespace;
         bool dropped;
     };
@@ -102,12 +105,15 @@ private:
         std::size_t line = 0;        // 0: none
         std::size_t indent = 0;      // of the key line
         std::size_t blank_lines = 0; // blank lines since the last part, kept if another follows
+        std::string_view doc;        // the comment lines right above the key line
     };
 
-    void section_line(std::string_view s, std::size_t n);
-    void section(std::string_view inner, std::size_t n);
-    void key(std::string_view key, std::size_t n, bool bare, std::string_view text, bool continued);
-    void add(std::string_view key, std::string_view id, const Value& value, std::size_t n);
+    void section_line(std::string_view s, std::size_t n, std::string_view doc);
+    void section(std::string_view inner, std::size_t n, std::string_view doc);
+    void key(std::string_view key, std::size_t n, bool bare, std::string_view text, bool continued,
+             std::string_view doc);
+    void add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
+             std::string_view doc);
     bool identifier(std::string_view name, std::string_view& id);
     void clash(std::size_t n, const char* what, std::string_view name, const StoredName& other);
 
@@ -125,6 +131,9 @@ private:
     // by the constant of its first line.
     std::unordered_map<std::uint32_t, std::pair<std::size_t, std::uint32_t>> latest_;
     Pending pending_;
+    // The comment lines since the last line of another kind, from the first one's ';' or '#' to
+    // the end of the last: the documentation of a key or section that comes right after them.
+    std::string_view doc_;
     std::uint32_t current_ = 0;
     bool current_valid_ = true; // false after a broken section line: its keys are not checked
 };
@@ -154,12 +163,16 @@ void Parser::clash(std::size_t n, const char* what, std::string_view name,
 void Parser::line(std::string_view text, std::size_t n) {
     const std::string_view s = trim(text);
     const std::size_t indent = static_cast<std::size_t>(s.data() - text.data());
+    const std::string_view doc = doc_;
+    doc_ = {};
     if (s.empty()) {
         pending_.blank_lines += pending_.line != 0 ? 1 : 0;
         return;
     }
     if (s[0] == ';' || s[0] == '#') {
-        return; // also within a value that goes on after it
+        // Also within a value that goes on after it, where it documents nothing.
+        doc_ = doc.empty() ? s : std::string_view(doc.data(), s.data() + s.size() - doc.data());
+        return;
     }
     if (pending_.line != 0 && indent > pending_.indent) {
         if (pending_.continued.empty()) {
@@ -172,7 +185,7 @@ void Parser::line(std::string_view text, std::size_t n) {
     }
     end_value();
     if (s[0] == '[') {
-        section_line(s, n);
+        section_line(s, n, doc);
         return;
     }
     if (s[0] == '!' && s.size() > 1 && is_letter(s[1])) {
@@ -187,7 +200,7 @@ void Parser::line(std::string_view text, std::size_t n) {
     std::size_t separator = std::min(s.find('='), s.size());
     separator = std::min(s.substr(0, separator).find(':'), separator);
     if (separator == s.size()) {
-        key(s, n, true, {}, false);
+        key(s, n, true, {}, false, doc);
         return;
     }
     const std::string_view name = trim(s.substr(0, separator));
@@ -201,6 +214,7 @@ void Parser::line(std::string_view text, std::size_t n) {
     pending_.line = n;
     pending_.indent = indent;
     pending_.blank_lines = 0;
+    pending_.doc = doc;
 }
 
 void Parser::end_value() {
@@ -210,10 +224,10 @@ void Parser::end_value() {
     const std::size_t n = pending_.line;
     pending_.line = 0;
     if (pending_.continued.empty()) {
-        key(pending_.key, n, false, pending_.value, false);
+        key(pending_.key, n, false, pending_.value, false, pending_.doc);
     } else {
         continued_.push_back(std::move(pending_.continued));
-        key(pending_.key, n, false, continued_.back(), true);
+        key(pending_.key, n, false, continued_.back(), true, pending_.doc);
     }
 }
 
@@ -224,7 +238,7 @@ void Parser::finish() {
     }
 }
 
-void Parser::section_line(std::string_view s, std::size_t n) {
+void Parser::section_line(std::string_view s, std::size_t n, std::string_view doc) {
     const std::size_t close = s.find(']');
     current_valid_ = false;
     if (close == std::string_view::npos) {
@@ -236,10 +250,11 @@ void Parser::section_line(std::string_view s, std::size_t n) {
         diags_.add(n, "unexpected text after \"]\"; only a \";\" or \"#\" comment may follow it");
         return;
     }
-    section(s.substr(1, close - 1), n);
+    section(s.substr(1, close - 1), n, doc);
 }
 
-void Parser::section(std::string_view inner, std::size_t n) {
+// `doc` goes to the section's namespace if this line is the first to name it.
+void Parser::section(std::string_view inner, std::size_t n, std::string_view doc) {
     const std::string_view name = trim(inner);
     if (name.empty()) {
         diags_.add(n, "empty section name");
@@ -284,7 +299,7 @@ void Parser::section(std::string_view inner, std::size_t n) {
             }
             ns = other->index();
         } else {
-            ns = out_.add_namespace(ns, id);
+            ns = out_.add_namespace(ns, id, dot == std::string_view::npos ? doc : "");
             declared_.push_back(false);
         }
         if (dot == std::string_view::npos) {
@@ -302,7 +317,7 @@ void Parser::section(std::string_view inner, std::size_t n) {
 
 // A key line: `text` is its value (continued: already joined), unless the key is bare.
 void Parser::key(std::string_view name, std::size_t n, bool bare, std::string_view text,
-                 bool continued) {
+                 bool continued, std::string_view doc) {
     std::string_view id;
     if (!identifier(name, id)) {
         diags_.add(n, bare ? "key without a value " + quote(name) +
@@ -322,11 +337,12 @@ void Parser::key(std::string_view name, std::size_t n, bool bare, std::string_vi
         return;
     }
     if (current_valid_) {
-        add(name, id, value, n);
+        add(name, id, value, n, doc);
     }
 }
 
-void Parser::add(std::string_view key, std::string_view id, const Value& value, std::size_t n) {
+void Parser::add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
+                 std::string_view doc) {
     const bool deferred = options_.duplicates == Duplicates::Last;
     const std::uint32_t number = deferred ? deferred_.next() : 0;
     const StoredName* other = table_.find_or_add(
@@ -349,12 +365,12 @@ void Parser::add(std::string_view key, std::string_view id, const Value& value, 
             diags_.note(replaced.first, "duplicate key " + quote(key) + " dropped (given again" +
                                             line_ref(n) + ")");
             deferred_.drop(replaced.second);
-            out_.add_constant(current_, id, value);
+            out_.add_constant(current_, id, value, doc);
             latest_[other->index()] = {n, deferred_.last()};
         }
         return;
     }
-    out_.add_constant(current_, id, value);
+    out_.add_constant(current_, id, value, doc);
     if (!deferred) {
         ++counts_.constants;
         counts_.has_64_bit = counts_.has_64_bit || is_64_bit(value.kind);

@@ -10,10 +10,30 @@
 
 namespace keltrop {
 
+// How constants are declared: "static const" (C++98 on), or "inline constexpr" (C++17 on: constant
+// expressions, one definition across translation units).
+enum class Style { Cpp98, Cpp17 };
+
+// How the header is framed and spelt.
+struct HeaderForm {
+    std::string outer; // the namespace of the whole file: "app", or "cfg::app"
+    std::string guard; // the include guard: "KELTROP_APP_H", or "KELTROP_CFG_APP_H"
+    Style style = Style::Cpp98;
+};
+
+// The form for a settings file's stem, or for the outer namespace `name_space` when it is given
+// (a valid nested name: command_line.h).
+HeaderForm header_form(std::string_view stem, std::string_view name_space = {},
+                       Style style = Style::Cpp98);
+
 // The comment naming the settings file, the include guard and the opening of the namespace of
 // the whole file; and the end of both.
-std::string spell_prologue(std::string_view source_name, std::string_view stem);
-std::string spell_epilogue(std::string_view stem);
+std::string spell_prologue(std::string_view source_name, const HeaderForm& form);
+std::string spell_epilogue(const HeaderForm& form);
+
+// The "///" lines of a constant or namespace at `depth` made from `doc`, the comment lines of the
+// settings file right above it (as they stand there, with their line ends).
+void spell_doc(std::string& out, std::size_t depth, std::string_view doc);
 
 // "namespace X {" and "}  // namespace X", each a line indented to `depth`.
 std::string spell_open(std::size_t depth, std::string_view identifier);
@@ -22,6 +42,7 @@ std::string spell_close(std::size_t depth, std::string_view identifier);
 // Room the constant's line can take at most, and the line itself written at `out`; returns the
 // end of what was written.
 std::size_t max_constant_size(std::size_t depth, std::string_view identifier, const Value& value);
-char* spell_constant(char* out, std::size_t depth, std::string_view identifier, const Value& value);
+char* spell_constant(char* out, std::size_t depth, std::string_view identifier, const Value& value,
+                     Style style);
 
 } // namespace keltrop

@@ -18,16 +18,16 @@ constexpr std::size_t last_block_size = std::size_t(32) << 20;
 
 } // namespace
 
-HeaderWriter::HeaderWriter(std::string_view source_name, std::string_view stem, ChunkSink& sink,
+HeaderWriter::HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink,
                            Order order)
-    : sink_(sink), order_(order), epilogue_(spell_epilogue(stem)) {
+    : sink_(sink), order_(order), epilogue_(spell_epilogue(form)), style_(form.style) {
     namespaces_.push_back(Namespace{0, true});
     if (order_ == Order::Held) {
         held_.push_back(Held{{}, {}, none, none});
     }
     open_.push_back(file_level);
     closing_.emplace_back();
-    const std::string prologue = spell_prologue(source_name, stem);
+    const std::string prologue = spell_prologue(source_name, form);
     put(prologue);
     if (order_ == Order::Held) {
         append_piece(file_level,
@@ -108,18 +108,22 @@ void HeaderWriter::append_piece(std::uint32_t ns, Piece piece) {
     n.last = index;
 }
 
-std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view identifier) {
+std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view identifier,
+                                          std::string_view doc) {
     const std::uint32_t index = static_cast<std::uint32_t>(namespaces_.size());
     const std::uint32_t depth = namespaces_[parent].depth;
+    std::string opening;
+    spell_doc(opening, depth, doc);
+    opening += spell_open(depth, identifier);
     if (order_ == Order::Held) {
         namespaces_.push_back(Namespace{depth + 1, false});
-        held_.push_back(Held{keep_line(spell_open(depth, identifier)),
-                             keep_line(spell_close(depth, identifier)), none, none});
+        held_.push_back(
+            Held{keep_line(opening), keep_line(spell_close(depth, identifier)), none, none});
         append_piece(parent, Piece{{}, index, none});
     } else {
         namespaces_.push_back(Namespace{depth + 1, false});
         if (enter(parent)) {
-            put(spell_open(depth, identifier));
+            put(opening);
             namespaces_[index].open = true;
             open_.push_back(index);
             closing_.push_back(spell_close(depth, identifier));
@@ -128,13 +132,17 @@ std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view
     return index;
 }
 
-void HeaderWriter::add_constant(std::uint32_t ns, std::string_view identifier, const Value& value) {
+void HeaderWriter::add_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
+                                std::string_view doc) {
     if (order_ == Order::AsRead && !enter(ns)) {
         return;
     }
     const std::size_t depth = namespaces_[ns].depth;
-    char* const start = room(max_constant_size(depth, identifier, value));
-    free_ = spell_constant(start, depth, identifier, value);
+    std::string lines; // of documentation, rare: no room is taken for them otherwise
+    spell_doc(lines, depth, doc);
+    char* const start = room(lines.size() + max_constant_size(depth, identifier, value));
+    std::memcpy(start, lines.data(), lines.size());
+    free_ = spell_constant(start + lines.size(), depth, identifier, value, style_);
     if (order_ == Order::Held) {
         append_piece(ns, Piece{std::string_view(start, static_cast<std::size_t>(free_ - start)),
                                none, none});
@@ -192,11 +200,11 @@ bool HeaderWriter::finish() {
     return sink_ok_;
 }
 
-bool write_header(std::string_view input, std::string_view source_name, std::string_view stem,
+bool write_header(std::string_view input, std::string_view source_name, const HeaderForm& form,
                   ChunkSink& sink, const ParseOptions& options, ParseCounts& counts,
                   Diagnostics& errors) {
     {
-        HeaderWriter writer(source_name, stem, sink, HeaderWriter::Order::AsRead);
+        HeaderWriter writer(source_name, form, sink, HeaderWriter::Order::AsRead);
         parse(input, writer, counts, errors, options);
         if (!errors.empty()) {
             return false;
@@ -206,7 +214,7 @@ bool write_header(std::string_view input, std::string_view source_name, std::str
         }
     }
     sink.restart();
-    HeaderWriter writer(source_name, stem, sink, HeaderWriter::Order::Held);
+    HeaderWriter writer(source_name, form, sink, HeaderWriter::Order::Held);
     ParseCounts again;
     Diagnostics none;
     parse(input, writer, again, none, options);

@@ -13,6 +13,7 @@
 
 #include "big_block.h"
 #include "header_builder.h"
+#include "spelling.h"
 
 #include <cstdint>
 #include <string>
@@ -35,14 +36,17 @@ class HeaderWriter : public HeaderBuilder {
 public:
     enum class Order { AsRead, Held };
 
-    // `source_name`: the settings file's name as the first comment shows it; `stem`: the bytes
-    // the names are made from.
-    HeaderWriter(std::string_view source_name, std::string_view stem, ChunkSink& sink, Order order);
+    // `source_name`: the settings file's name as the first comment shows it; `form`: how the
+    // header is framed and spelt.
+    HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink,
+                 Order order);
     HeaderWriter(const HeaderWriter&) = delete;
     HeaderWriter& operator=(const HeaderWriter&) = delete;
 
-    std::uint32_t add_namespace(std::uint32_t parent, std::string_view identifier) override;
-    void add_constant(std::uint32_t ns, std::string_view identifier, const Value& value) override;
+    std::uint32_t add_namespace(std::uint32_t parent, std::string_view identifier,
+                                std::string_view doc) override;
+    void add_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
+                      std::string_view doc) override;
 
     // Ends the header and sends what is left. False if the writer stopped (see in_order()) or
     // the sink failed.
@@ -89,6 +93,7 @@ private:
     char* free_ = nullptr;
     char* end_ = nullptr;
     std::string epilogue_;
+    Style style_;
     std::vector<Namespace> namespaces_;
     std::vector<Held> held_;
     std::string lines_;                // held: namespaces' opening and closing lines
@@ -105,7 +110,7 @@ private:
 class Diagnostics;
 struct ParseCounts;
 struct ParseOptions;
-bool write_header(std::string_view input, std::string_view source_name, std::string_view stem,
+bool write_header(std::string_view input, std::string_view source_name, const HeaderForm& form,
                   ChunkSink& sink, const ParseOptions& options, ParseCounts& counts,
                   Diagnostics& errors);
 

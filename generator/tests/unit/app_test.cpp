@@ -520,9 +520,10 @@ TEST_F(App, CheckWritesNothing) {
 
     // Errors in the file are reported as usual; -o names the header to compare.
     put("bad.ini", "[W]\nno value here =\n[\n");
-    EXPECT_EQ(run({"--check", path("bad.ini")}).report.rfind("bad.ini: 1 error, bad.h not written\n"
-                                                             "bad.ini:3: error: ",
-                                                             0),
+    EXPECT_EQ(run({"--check", path("bad.ini")})
+                  .report.rfind("bad.ini: 1 error, bad.h not written\n"
+                                "bad.ini:3: error: ",
+                                0),
               0u);
     put("elsewhere.h", current);
     EXPECT_EQ(run({"--check", "-o", path("elsewhere.h"), path("app.ini")}).status, exit_ok);

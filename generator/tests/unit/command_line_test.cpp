@@ -75,7 +75,11 @@ TEST(CommandLine, Options) {
         {{"--style", "c++98", "a.ini"}, "", "", "", Style::Cpp98, false},
         {{"--check", "a.ini"}, "", "", "", Style::Cpp98, true},
         {{"--check", "-o", "b.h", "--style=c++17", "--namespace", "x::y", "a.ini"},
-         "b.h", "x::y", "", Style::Cpp17, true},
+         "b.h",
+         "x::y",
+         "",
+         Style::Cpp17,
+         true},
     };
     for (const OptionCase& c : cases) {
         const Command command = parse_command_line(c.args);
@@ -102,8 +106,7 @@ TEST(CommandLine, OptionErrors) {
         {{"--style=", "a.ini"}, "--style needs a value, not an empty one"},
         {{"--outputx", "a.ini"}, "unknown option \"--outputx\""},
         {{"-oa.h", "a.ini"}, "unknown option \"-oa.h\""},
-        {{"--check", "--depfile", "a.d", "a.ini"},
-         "--check writes nothing, not even a --depfile"},
+        {{"--check", "--depfile", "a.d", "a.ini"}, "--check writes nothing, not even a --depfile"},
         {{"-o", "a.h"}, "no settings file given"},
     };
     for (const auto& [args, error] : cases) {
@@ -118,9 +121,9 @@ TEST(CommandLine, NamespaceNames) {
         EXPECT_TRUE(is_namespace_name(good)) << good;
     }
     // Global-scope reservations hold only for the first part; keywords and "__" everywhere.
-    for (const char* bad : {"", "::cfg", "cfg::", "cfg::::app", "cfg:app", "1cfg", "cfg::1x",
-                            "_cfg", "std", "posix", "a__b", "cfg::_X", "class", "cfg::and",
-                            "cfg::linux", "cfg-app", "cfg app", "x\x95"}) {
+    for (const char* bad :
+         {"", "::cfg", "cfg::", "cfg::::app", "cfg:app", "1cfg", "cfg::1x", "_cfg", "std", "posix",
+          "a__b", "cfg::_X", "class", "cfg::and", "cfg::linux", "cfg-app", "cfg app", "x\x95"}) {
         EXPECT_FALSE(is_namespace_name(bad)) << bad;
     }
     const Command c = parse_command_line({"--namespace", "cfg::class", "a.ini"});

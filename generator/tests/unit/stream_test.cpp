@@ -36,7 +36,7 @@ struct Streamed {
 
 Streamed stream(const std::string& input, HeaderWriter::Order order = HeaderWriter::Order::AsRead) {
     StringSink sink;
-    HeaderWriter s("t.ini", "t", sink, order);
+    HeaderWriter s("t.ini", header_form("t"), sink, order);
     ParseCounts counts;
     Diagnostics errors;
     parse(input, s, counts, errors);
@@ -60,6 +60,7 @@ const char* const in_order_inputs[] = {
     "[A]\n[B]\n[A]\n",                            // A again, but nothing added to it
     "[W]\nclass = 1\n[W.x-y]\n1st = 2.5\nq = ?"
     "?=\n",
+    "; doc\r\n# two\r\n[S]\r\n  ; of k\r\nk = 1\r\n; of T\r\n[S.T]\r\n", // documentation
 };
 
 TEST(Stream, SameBytesAsInMemory) {
@@ -78,7 +79,8 @@ TEST(Stream, StopsWhenAClosedNamespaceGetsMore) {
         StringSink sink;
         ParseCounts counts;
         Diagnostics errors;
-        EXPECT_TRUE(write_header(input, "t.ini", "t", sink, ParseOptions(), counts, errors));
+        EXPECT_TRUE(
+            write_header(input, "t.ini", header_form("t"), sink, ParseOptions(), counts, errors));
         EXPECT_EQ(sink.restarts, 1);
         EXPECT_EQ(sink.text, held(input));
     }
