@@ -1,6 +1,7 @@
 // What reading a settings file found: errors, which stop the header, and notes, which tell what
 // was left out of it (a key given twice, with --duplicates). Each keeps the first few in full (the
-// report shows no more) and a count of all. Every one has the line it was found on, counted from 1.
+// report shows no more) and a count of all. Every one has the line it was found on, counted from 1,
+// and where it is known the column, in bytes from 1.
 #pragma once
 
 #include <algorithm>
@@ -15,13 +16,14 @@ constexpr std::size_t max_shown_errors = 10;
 struct Diagnostic {
     std::size_t line;
     std::string message;
+    std::size_t column = 0; // 0: not known
 };
 
 class DiagnosticList {
 public:
-    void add(std::size_t line, std::string message) {
+    void add(std::size_t line, std::string message, std::size_t column = 0) {
         if (shown_.size() < max_shown_errors) {
-            shown_.push_back(Diagnostic{line, std::move(message)});
+            shown_.push_back(Diagnostic{line, std::move(message), column});
         }
         ++total_;
     }
@@ -49,7 +51,9 @@ private:
 // The errors, and beside them the notes.
 class Diagnostics : public DiagnosticList {
 public:
-    void note(std::size_t line, std::string message) { notes_.add(line, std::move(message)); }
+    void note(std::size_t line, std::string message, std::size_t column = 0) {
+        notes_.add(line, std::move(message), column);
+    }
     const DiagnosticList& notes() const { return notes_; }
 
     void sort_by_line() {

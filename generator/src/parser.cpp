@@ -106,6 +106,7 @@ private:
         std::size_t indent = 0;      // of the key line
         std::size_t blank_lines = 0; // blank lines since the last part, kept if another follows
         std::string_view doc;        // the comment lines right above the key line
+        std::string_view text;       // the key line
     };
 
     void section_line(std::string_view s, std::size_t n, std::string_view doc);
@@ -116,6 +117,13 @@ private:
              std::string_view doc);
     bool identifier(std::string_view name, std::string_view& id);
     void clash(std::size_t n, const char* what, std::string_view name, const StoredName& other);
+    // The column of `at` in the line being read, in bytes from 1; 0 if it is not in that line.
+    std::size_t column(std::string_view at) const {
+        const char* const start = line_.data();
+        return at.data() >= start && at.data() <= start + line_.size()
+                   ? static_cast<std::size_t>(at.data() - start) + 1
+                   : 0;
+    }
 
     HeaderBuilder& writer_;
     ParseCounts& counts_;
@@ -131,6 +139,7 @@ private:
     // by the constant of its first line.
     std::unordered_map<std::uint32_t, std::pair<std::size_t, std::uint32_t>> latest_;
     Pending pending_;
+    std::string_view line_; // the line being read: of a key whose value went on, the key's
     // The comment lines since the last line of another kind, from the first one's ';' or '#' to
     // the end of the last: the documentation of a key or section that comes right after them.
     std::string_view doc_;
@@ -154,13 +163,16 @@ bool Parser::identifier(std::string_view name, std::string_view& id) {
 
 void Parser::clash(std::size_t n, const char* what, std::string_view name,
                    const StoredName& other) {
-    diags_.add(n, std::string(what) + " " + quote(name) + " and " +
-                      (other.is_namespace() ? "section " : "key ") + quote(other.name()) +
-                      line_ref(other.line()) + " both become " + quote(other.identifier()) +
-                      "; rename one");
+    diags_.add(n,
+               std::string(what) + " " + quote(name) + " and " +
+                   (other.is_namespace() ? "section " : "key ") + quote(other.name()) +
+                   line_ref(other.line()) + " both become " + quote(other.identifier()) +
+                   "; rename one",
+               column(name));
 }
 
 void Parser::line(std::string_view text, std::size_t n) {
+    line_ = text;
     const std::string_view s = trim(text);
     const std::size_t indent = static_cast<std::size_t>(s.data() - text.data());
     const std::string_view doc = doc_;
@@ -193,7 +205,7 @@ void Parser::line(std::string_view text, std::size_t n) {
         while (end < s.size() && is_letter(s[end])) {
             ++end;
         }
-        diags_.add(n, quote(s.substr(0, end)) + " directives are not supported");
+        diags_.add(n, quote(s.substr(0, end)) + " directives are not supported", column(s));
         return;
     }
     // The first '=' or ':', found with memchr: '=' in the line, then ':' in the key before it.
@@ -205,7 +217,8 @@ void Parser::line(std::string_view text, std::size_t n) {
     }
     const std::string_view name = trim(s.substr(0, separator));
     if (name.empty()) {
-        diags_.add(n, std::string("expected a key name before \"") + s[separator] + "\"");
+        diags_.add(n, std::string("expected a key name before \"") + s[separator] + "\"",
+                   column(s.substr(separator)));
         return;
     }
     pending_.key = name;
@@ -215,6 +228,7 @@ void Parser::line(std::string_view text, std::size_t n) {
     pending_.indent = indent;
     pending_.blank_lines = 0;
     pending_.doc = doc;
+    pending_.text = text;
 }
 
 void Parser::end_value() {
@@ -223,12 +237,15 @@ void Parser::end_value() {
     }
     const std::size_t n = pending_.line;
     pending_.line = 0;
+    const std::string_view here = line_;
+    line_ = pending_.text; // for the columns of what is wrong with the key
     if (pending_.continued.empty()) {
         key(pending_.key, n, false, pending_.value, false, pending_.doc);
     } else {
         continued_.push_back(std::move(pending_.continued));
         key(pending_.key, n, false, continued_.back(), true, pending_.doc);
     }
+    line_ = here;
 }
 
 void Parser::finish() {
@@ -242,12 +259,13 @@ void Parser::section_line(std::string_view s, std::size_t n, std::string_view do
     const std::size_t close = s.find(']');
     current_valid_ = false;
     if (close == std::string_view::npos) {
-        diags_.add(n, "missing \"]\" at the end of the section name");
+        diags_.add(n, "missing \"]\" at the end of the section name", column(s) + s.size());
         return;
     }
     const std::string_view after = trim(s.substr(close + 1));
     if (!after.empty() && after[0] != ';' && after[0] != '#') {
-        diags_.add(n, "unexpected text after \"]\"; only a \";\" or \"#\" comment may follow it");
+        diags_.add(n, "unexpected text after \"]\"; only a \";\" or \"#\" comment may follow it",
+                   column(after));
         return;
     }
     section(s.substr(1, close - 1), n, doc);
@@ -257,7 +275,7 @@ void Parser::section_line(std::string_view s, std::size_t n, std::string_view do
 void Parser::section(std::string_view inner, std::size_t n, std::string_view doc) {
     const std::string_view name = trim(inner);
     if (name.empty()) {
-        diags_.add(n, "empty section name");
+        diags_.add(n, "empty section name", column(inner));
         return;
     }
     // Dots at either end belong to the name (".ShellClassInfo"); only those between other
@@ -275,18 +293,23 @@ void Parser::section(std::string_view inner, std::size_t n, std::string_view doc
         const std::string_view part =
             trim(name.substr(start, dot == std::string_view::npos ? name.npos : dot - start));
         if (part.empty()) {
-            diags_.add(n, "empty part between dots in section name " + quote(name));
+            diags_.add(n, "empty part between dots in section name " + quote(name),
+                       column(name.substr(start)));
             return;
         }
         if (++depth > max_section_depth) {
-            diags_.add(n, "section name nested more than " + std::to_string(max_section_depth) +
-                              " levels deep");
+            diags_.add(n,
+                       "section name nested more than " + std::to_string(max_section_depth) +
+                           " levels deep",
+                       column(part));
             return;
         }
         std::string_view id;
         if (!identifier(part, id)) {
-            diags_.add(n, "section name " + quote(part) +
-                              " has non-ASCII bytes; use ASCII letters, digits and \"_\"");
+            diags_.add(n,
+                       "section name " + quote(part) +
+                           " has non-ASCII bytes; use ASCII letters, digits and \"_\"",
+                       column(part));
             return;
         }
         const std::uint32_t index = static_cast<std::uint32_t>(declared_.size());
@@ -320,11 +343,13 @@ void Parser::key(std::string_view name, std::size_t n, bool bare, std::string_vi
                  bool continued, std::string_view doc) {
     std::string_view id;
     if (!identifier(name, id)) {
-        diags_.add(n, bare ? "key without a value " + quote(name) +
-                                 " has non-ASCII bytes; use ASCII letters, digits and \"_\", "
-                                 "or make the line a comment"
-                           : "key name " + quote(name) +
-                                 " has non-ASCII bytes; use ASCII letters, digits and \"_\"");
+        diags_.add(n,
+                   bare ? "key without a value " + quote(name) +
+                              " has non-ASCII bytes; use ASCII letters, digits and \"_\", "
+                              "or make the line a comment"
+                        : "key name " + quote(name) +
+                              " has non-ASCII bytes; use ASCII letters, digits and \"_\"",
+                   column(name));
         return;
     }
     Value value;
@@ -333,7 +358,7 @@ void Parser::key(std::string_view name, std::size_t n, bool bare, std::string_vi
         value.kind = ValueKind::Bool;
         value.boolean = true;
     } else if (!(continued ? string_value(text, value, error) : type_value(text, value, error))) {
-        diags_.add(n, error);
+        diags_.add(n, error, column(continued ? pending_.value : text)); // where the value starts
         return;
     }
     if (current_valid_) {
@@ -351,12 +376,15 @@ void Parser::add(std::string_view key, std::string_view id, const Value& value, 
         if (other->is_namespace() || other->name() != key) {
             clash(n, "key", key, *other);
         } else if (options_.duplicates == Duplicates::Error) {
-            diags_.add(n, "duplicate key " + quote(key) + " (first given" +
-                              line_ref(other->line()) +
-                              "); remove one, or use --duplicates=first|last");
+            diags_.add(n,
+                       "duplicate key " + quote(key) + " (first given" + line_ref(other->line()) +
+                           "); remove one, or use --duplicates=first|last",
+                       column(key));
         } else if (options_.duplicates == Duplicates::First) {
-            diags_.note(n, "duplicate key " + quote(key) + " dropped (first given" +
-                               line_ref(other->line()) + ")");
+            diags_.note(n,
+                        "duplicate key " + quote(key) + " dropped (first given" +
+                            line_ref(other->line()) + ")",
+                        column(key));
         } else {
             const auto found = latest_.find(other->index());
             const std::pair<std::size_t, std::uint32_t> replaced =

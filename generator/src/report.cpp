@@ -9,12 +9,14 @@ std::string count(std::size_t n, const char* singular, const char* plural) {
     return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
-// One line a diagnostic, as compilers write them ("app.ini:7: error: ..."), then "and N more
-// errors" past those shown.
+// One line a diagnostic, as compilers write them ("app.ini:7:12: error: ...", or without the
+// column where it is not known), then "and N more errors" past those shown.
 void append_diagnostics(std::string& out, const std::string& name, const char* kind,
                         const DiagnosticList& list) {
     for (const Diagnostic& d : list.shown()) {
-        out += name + ":" + std::to_string(d.line) + ": " + kind + ": " + d.message + "\n";
+        out += name + ":" + std::to_string(d.line) +
+               (d.column != 0 ? ":" + std::to_string(d.column) : std::string()) + ": " + kind +
+               ": " + d.message + "\n";
     }
     if (list.total() > list.shown().size()) {
         const std::string more = std::string("more ") + kind;

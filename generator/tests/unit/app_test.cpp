@@ -218,7 +218,7 @@ TEST_F(App, InputErrorsLeaveTheGoodHeader) {
     EXPECT_EQ(o.status, exit_input_errors);
     EXPECT_EQ(o.report,
               "app.ini: 1 error, app.h not written\n"
-              "app.ini:2: error: duplicate key \"k\" (first given at line 1); remove one, or "
+              "app.ini:2:1: error: duplicate key \"k\" (first given at line 1); remove one, or "
               "use --duplicates=first|last\n");
     EXPECT_EQ(get("app.h"), good);
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
@@ -520,11 +520,9 @@ TEST_F(App, CheckWritesNothing) {
 
     // Errors in the file are reported as usual; -o names the header to compare.
     put("bad.ini", "[W]\nno value here =\n[\n");
-    EXPECT_EQ(run({"--check", path("bad.ini")})
-                  .report.rfind("bad.ini: 1 error, bad.h not written\n"
-                                "bad.ini:3: error: ",
-                                0),
-              0u);
+    EXPECT_EQ(run({"--check", path("bad.ini")}).report,
+              "bad.ini: 1 error, bad.h not written\n"
+              "bad.ini:3:2: error: missing \"]\" at the end of the section name\n");
     put("elsewhere.h", current);
     EXPECT_EQ(run({"--check", "-o", path("elsewhere.h"), path("app.ini")}).status, exit_ok);
 }

@@ -240,69 +240,70 @@ INSTANTIATE_TEST_SUITE_P(Dialect, Accepted, ::testing::ValuesIn(accepted), case_
 const Case rejected[] = {
     {"directives", "a = 1\n!include /etc/x.cnf\n  !includedir C:\\conf.d\n",
      "t.ini: 2 errors, t.h not written\n"
-     "t.ini:2: error: \"!include\" directives are not supported\n"
-     "t.ini:3: error: \"!includedir\" directives are not supported\n"},
+     "t.ini:2:1: error: \"!include\" directives are not supported\n"
+     "t.ini:3:3: error: \"!includedir\" directives are not supported\n"},
     {"missing ']'", "[Window\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:1: error: missing \"]\" at the end of the section name\n"},
+     "t.ini:1:8: error: missing \"]\" at the end of the section name\n"},
     {"text after ']'", "\n[Window] main\n",
-     "t.ini: 1 error, t.h not written\nt.ini:2: error: unexpected text after \"]\"; only a \";\" "
+     "t.ini: 1 error, t.h not written\nt.ini:2:10: error: unexpected text after \"]\"; only a "
+     "\";\" "
      "or \"#\" comment may follow it\n"},
     {"empty section name", "[ ]\n",
-     "t.ini: 1 error, t.h not written\nt.ini:1: error: empty section name\n"},
+     "t.ini: 1 error, t.h not written\nt.ini:1:2: error: empty section name\n"},
     {"empty part", "[a..b]\n[.c..d]\n",
      "t.ini: 2 errors, t.h not written\n"
-     "t.ini:1: error: empty part between dots in section name \"a..b\"\n"
-     "t.ini:2: error: empty part between dots in section name \".c..d\"\n"},
+     "t.ini:1:4: error: empty part between dots in section name \"a..b\"\n"
+     "t.ini:2:5: error: empty part between dots in section name \".c..d\"\n"},
     {"empty key", " = 1\n: 2\n",
-     "t.ini: 2 errors, t.h not written\nt.ini:1: error: expected a key name before \"=\"\n"
-     "t.ini:2: error: expected a key name before \":\"\n"},
+     "t.ini: 2 errors, t.h not written\nt.ini:1:2: error: expected a key name before \"=\"\n"
+     "t.ini:2:1: error: expected a key name before \":\"\n"},
     {"duplicate key", "a = 1\nb = 2\na: 3\nb\n",
      "t.ini: 2 errors, t.h not written\n"
-     "t.ini:3: error: duplicate key \"a\" (first given at line 1); remove one, or use "
+     "t.ini:3:1: error: duplicate key \"a\" (first given at line 1); remove one, or use "
      "--duplicates=first|last\n"
-     "t.ini:4: error: duplicate key \"b\" (first given at line 2); remove one, or use "
+     "t.ini:4:1: error: duplicate key \"b\" (first given at line 2); remove one, or use "
      "--duplicates=first|last\n"},
     {"duplicate key across a merged section", "[S]\nk = 1\n[T]\n[S]\nk = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:5: error: duplicate key \"k\" (first given at line 2); remove one, or use "
+     "t.ini:5:1: error: duplicate key \"k\" (first given at line 2); remove one, or use "
      "--duplicates=first|last\n"},
     {"a continued key given twice", "k = 1\n  2\n\nk = 3\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:4: error: duplicate key \"k\" (first given at line 1); remove one, or use "
+     "t.ini:4:1: error: duplicate key \"k\" (first given at line 1); remove one, or use "
      "--duplicates=first|last\n"},
     {"keys mapping to one identifier", "a-b = 1\na.b = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:2: error: key \"a.b\" and key \"a-b\" at line 1 both become \"a_b\"; rename one\n"},
+     "t.ini:2:1: error: key \"a.b\" and key \"a-b\" at line 1 both become \"a_b\"; rename one\n"},
     {"keyword and its mapping", "class = 1\nclass_ = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:2: error: key \"class_\" and key \"class\" at line 1 both become \"class_\"; rename "
+     "t.ini:2:1: error: key \"class_\" and key \"class\" at line 1 both become \"class_\"; rename "
      "one\n"},
     {"sections mapping to one identifier", "[a-b]\n[a_b]\n[.x]\n[_x]\n",
      "t.ini: 2 errors, t.h not written\n"
-     "t.ini:2: error: section \"a_b\" and section \"a-b\" at line 1 both become \"a_b\"; rename "
+     "t.ini:2:2: error: section \"a_b\" and section \"a-b\" at line 1 both become \"a_b\"; rename "
      "one\n"
-     "t.ini:4: error: section \"_x\" and section \".x\" at line 3 both become \"_x\"; rename "
+     "t.ini:4:2: error: section \"_x\" and section \".x\" at line 3 both become \"_x\"; rename "
      "one\n"},
     {"key and section of one name", "[W]\nMain = 1\n[W.Main]\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:3: error: section \"Main\" and key \"Main\" at line 2 both become \"Main\"; rename "
+     "t.ini:3:4: error: section \"Main\" and key \"Main\" at line 2 both become \"Main\"; rename "
      "one\n"},
     {"section and key of one name", "[A.S]\n[A]\nS = 1\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:3: error: key \"S\" and section \"S\" at line 1 both become \"S\"; rename one\n"},
+     "t.ini:3:1: error: key \"S\" and section \"S\" at line 1 both become \"S\"; rename one\n"},
     {"a tab in a name is shown as such", "a\tb = 1\na b = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:2: error: key \"a b\" and key \"a\\tb\" at line 1 both become \"a_b\"; rename one\n"},
+     "t.ini:2:1: error: key \"a b\" and key \"a\\tb\" at line 1 both become \"a_b\"; rename one\n"},
     {"non-ASCII key", "caf\xC3\xA9 = 1\n\xE3\x81\x93\xE3\x82\x8C\n",
      "t.ini: 2 errors, t.h not written\n"
-     "t.ini:1: error: key name \"caf\xC3\xA9\" has non-ASCII bytes; use ASCII letters, digits "
+     "t.ini:1:1: error: key name \"caf\xC3\xA9\" has non-ASCII bytes; use ASCII letters, digits "
      "and \"_\"\n"
-     "t.ini:2: error: key without a value \"\xE3\x81\x93\xE3\x82\x8C\" has non-ASCII bytes; use "
+     "t.ini:2:1: error: key without a value \"\xE3\x81\x93\xE3\x82\x8C\" has non-ASCII bytes; use "
      "ASCII letters, digits and \"_\", or make the line a comment\n"},
     {"non-ASCII section", "[\x95\x5C]\nk = 1\nk = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:1: error: section name \"\x95\x5C\" has non-ASCII bytes; use ASCII letters, digits "
+     "t.ini:1:2: error: section name \"\x95\x5C\" has non-ASCII bytes; use ASCII letters, digits "
      "and \"_\"\n"},
     {"long non-ASCII names are cut between characters",
      "\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD"
@@ -311,10 +312,10 @@ const Case rejected[] = {
      "\x90\xDD\x92\xE8\x90\xDD\x92\xE8"
      "a\x90\xDD\x92\xE8\x90\xDD]\n",
      "t.ini: 2 errors, t.h not written\n"
-     "t.ini:1: error: key name \"\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD"
+     "t.ini:1:1: error: key name \"\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD"
      "\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD\xE8\xA8\xAD...\" has non-ASCII bytes; use "
      "ASCII letters, digits and \"_\"\n"
-     "t.ini:2: error: section name \"\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD"
+     "t.ini:2:2: error: section name \"\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD"
      "\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8\x90\xDD\x92\xE8"
      "a...\" has non-ASCII bytes; use "
      "ASCII letters, digits and \"_\"\n"},
@@ -322,19 +323,19 @@ const Case rejected[] = {
      "a = 18446744073709551616\nb = -9223372036854775809\n"
      "c = 0x10000000000000000\n",
      "t.ini: 3 errors, t.h not written\n"
-     "t.ini:1: error: integer \"18446744073709551616\" does not fit in 64 bits; put it in double "
+     "t.ini:1:5: error: integer \"18446744073709551616\" does not fit in 64 bits; put it in double "
      "quotes to make it a string\n"
-     "t.ini:2: error: integer \"-9223372036854775809\" does not fit in 64 bits; put it in double "
+     "t.ini:2:5: error: integer \"-9223372036854775809\" does not fit in 64 bits; put it in double "
      "quotes to make it a string\n"
-     "t.ini:3: error: integer \"0x10000000000000000\" does not fit in 64 bits; put it in double "
+     "t.ini:3:5: error: integer \"0x10000000000000000\" does not fit in 64 bits; put it in double "
      "quotes to make it a string\n"},
     {"double out of range", "a = 1e309\nb = -2e308\nc = 1e-400\n",
      "t.ini: 3 errors, t.h not written\n"
-     "t.ini:1: error: number \"1e309\" is out of the range of double; put it in double quotes "
+     "t.ini:1:5: error: number \"1e309\" is out of the range of double; put it in double quotes "
      "to make it a string\n"
-     "t.ini:2: error: number \"-2e308\" is out of the range of double; put it in double quotes "
+     "t.ini:2:5: error: number \"-2e308\" is out of the range of double; put it in double quotes "
      "to make it a string\n"
-     "t.ini:3: error: number \"1e-400\" is out of the range of double; put it in double quotes "
+     "t.ini:3:5: error: number \"1e-400\" is out of the range of double; put it in double quotes "
      "to make it a string\n"},
     {"UTF-16 with an odd number of bytes", "\xFF\xFEk\0=\0\x31\0\n\0x"sv,
      "t.ini: 1 error, t.h not written\n"
@@ -345,28 +346,28 @@ const Case rejected[] = {
     {"UTF-16 unpaired surrogates, in line order with other errors",
      "\xFF\xFE[\0\r\0\n\0a\0=\0\x00\xD8\r\0\n\0[\0\n\0b\0=\0\x00\xDC\x31\0"sv,
      "t.ini: 4 errors, t.h not written\n"
-     "t.ini:1: error: missing \"]\" at the end of the section name\n"
+     "t.ini:1:2: error: missing \"]\" at the end of the section name\n"
      "t.ini:2: error: unpaired surrogate U+D800 in the UTF-16 text; is the file damaged?\n"
-     "t.ini:3: error: missing \"]\" at the end of the section name\n"
+     "t.ini:3:2: error: missing \"]\" at the end of the section name\n"
      "t.ini:4: error: unpaired surrogate U+DC00 in the UTF-16 text; is the file damaged?\n"},
     {"errors by line, also those of a key that waited for its value to end",
      "a = 1e999\n\nb\0\n\xFF"sv,
      "t.ini: 3 errors, t.h not written\n"
-     "t.ini:1: error: number \"1e999\" is out of the range of double; put it in double quotes "
+     "t.ini:1:5: error: number \"1e999\" is out of the range of double; put it in double quotes "
      "to make it a string\n"
      "t.ini:3: error: NUL byte in the line; is this a text file?\n"
-     "t.ini:4: error: key without a value \"\xFF\" has non-ASCII bytes; use ASCII letters, "
+     "t.ini:4:1: error: key without a value \"\xFF\" has non-ASCII bytes; use ASCII letters, "
      "digits and \"_\", or make the line a comment\n"},
     {"keys of a broken section are not checked further", "[a..b]\nk = 1\nk = 2\nz = 1e999\n",
      "t.ini: 2 errors, t.h not written\n"
-     "t.ini:1: error: empty part between dots in section name \"a..b\"\n"
-     "t.ini:4: error: number \"1e999\" is out of the range of double; put it in double quotes to "
+     "t.ini:1:4: error: empty part between dots in section name \"a..b\"\n"
+     "t.ini:4:5: error: number \"1e999\" is out of the range of double; put it in double quotes to "
      "make it a string\n"},
     {"long names are cut in messages",
      "abcdefghijklmnopqrstuvwxyz0123456789 = 1\n"
      "abcdefghijklmnopqrstuvwxyz0123456789 = 2\n",
      "t.ini: 1 error, t.h not written\n"
-     "t.ini:2: error: duplicate key \"abcdefghijklmnopqrstuvwxyz012345...\" (first given at line "
+     "t.ini:2:1: error: duplicate key \"abcdefghijklmnopqrstuvwxyz012345...\" (first given at line "
      "1); remove one, or use --duplicates=first|last\n"},
 };
 
@@ -390,8 +391,8 @@ struct DuplicatesCase {
 const DuplicatesCase duplicates[] = {
     {"first kept", Duplicates::First, "a = 1\nb = 2\na = 3\na: x\n",
      "static const int a = 1;\nstatic const int b = 2;\n",
-     "t.ini:3: note: duplicate key \"a\" dropped (first given at line 1)\n"
-     "t.ini:4: note: duplicate key \"a\" dropped (first given at line 1)\n"},
+     "t.ini:3:1: note: duplicate key \"a\" dropped (first given at line 1)\n"
+     "t.ini:4:1: note: duplicate key \"a\" dropped (first given at line 1)\n"},
     {"last kept, where it stands", Duplicates::Last, "a = 1\nb = 2\na = 3\na: x\n",
      "static const int b = 2;\nstatic const char* const a = \"x\";\n",
      "t.ini:1: note: duplicate key \"a\" dropped (given again at line 3)\n"
@@ -402,7 +403,7 @@ const DuplicatesCase duplicates[] = {
      "t.ini:2: note: duplicate key \"k\" dropped (given again at line 6)\n"},
     {"first of a continued value", Duplicates::First, "k =\n  1\n  2\nk = 3\n",
      "static const char* const k = \"\\0121\\0122\";\n",
-     "t.ini:4: note: duplicate key \"k\" dropped (first given at line 1)\n"},
+     "t.ini:4:1: note: duplicate key \"k\" dropped (first given at line 1)\n"},
     {"no duplicates, no notes", Duplicates::Last, "[A]\nk = 1\n[B]\nk = 2\n",
      "namespace A {\n    static const int k = 1;\n}  // namespace A\n"
      "namespace B {\n    static const int k = 2;\n}  // namespace B\n",
@@ -445,12 +446,13 @@ TEST(Duplicates, NamesThatOnlyMapAlikeStayErrors) {
         ParseOptions options;
         options.duplicates = mode;
         const Generated g = generate("a-b = 1\na_b = 2\n[s]\nk = 1\n[s.k]\n", "t.ini", options);
-        EXPECT_EQ(error_report("t.ini", "t.h", g.errors, utf8_char_length),
-                  "t.ini: 2 errors, t.h not written\n"
-                  "t.ini:2: error: key \"a_b\" and key \"a-b\" at line 1 both become \"a_b\"; "
-                  "rename one\n"
-                  "t.ini:5: error: section \"k\" and key \"k\" at line 4 both become \"k\"; rename "
-                  "one\n");
+        EXPECT_EQ(
+            error_report("t.ini", "t.h", g.errors, utf8_char_length),
+            "t.ini: 2 errors, t.h not written\n"
+            "t.ini:2:1: error: key \"a_b\" and key \"a-b\" at line 1 both become \"a_b\"; "
+            "rename one\n"
+            "t.ini:5:4: error: section \"k\" and key \"k\" at line 4 both become \"k\"; rename "
+            "one\n");
     }
 }
 
@@ -465,9 +467,9 @@ TEST(Duplicates, TenNotesShownThenACount) {
     ASSERT_TRUE(g.errors.empty());
     const std::string notes = notes_report("t.ini", g.errors, utf8_char_length);
     EXPECT_EQ(notes.substr(0, notes.find('\n')),
-              "t.ini:2: note: duplicate key \"k\" dropped (first given at line 1)");
-    EXPECT_NE(notes.find("t.ini:11: note:"), std::string::npos);
-    EXPECT_EQ(notes.find("t.ini:12: note:"), std::string::npos);
+              "t.ini:2:1: note: duplicate key \"k\" dropped (first given at line 1)");
+    EXPECT_NE(notes.find("t.ini:11:1: note:"), std::string::npos);
+    EXPECT_EQ(notes.find("t.ini:12:1: note:"), std::string::npos);
     EXPECT_EQ(notes.substr(notes.rfind('\n', notes.size() - 2) + 1), "and 2 more notes\n");
 }
 
@@ -484,8 +486,8 @@ TEST(Errors, TenShownThenACount) {
     }
     const std::string report = errors_of(input);
     EXPECT_EQ(report.substr(0, report.find('\n')), "t.ini: 13 errors, t.h not written");
-    EXPECT_NE(report.find("t.ini:10: error:"), std::string::npos);
-    EXPECT_EQ(report.find("t.ini:11: error:"), std::string::npos);
+    EXPECT_NE(report.find("t.ini:10:5: error:"), std::string::npos);
+    EXPECT_EQ(report.find("t.ini:11:5: error:"), std::string::npos);
     EXPECT_EQ(report.substr(report.rfind('\n', report.size() - 2) + 1), "and 3 more errors\n");
 }
 

@@ -109,9 +109,9 @@ def test_errors_leave_the_old_header_and_no_temporary_file(wine, exe, tmp_path):
     assert r.returncode == 1
     assert lines(r.stdout) == [
         b"app.ini: 2 errors, app.h not written",
-        b'app.ini:2: error: duplicate key "k" (first given at line 1); remove one, or use '
+        b'app.ini:2:1: error: duplicate key "k" (first given at line 1); remove one, or use '
         b"--duplicates=first|last",
-        b'app.ini:3: error: "!include" directives are not supported',
+        b'app.ini:3:1: error: "!include" directives are not supported',
     ]
     assert (tmp_path / "app.h").read_bytes() == good
     assert sorted(os.listdir(tmp_path)) == ["app.h", "app.ini"]
@@ -390,7 +390,7 @@ def test_cp932_non_ascii_key_is_an_error(wine_ja, exe, tmp_path):
     ini.write_bytes(f"{HYOU} = 1\n".encode("cp932"))
     r = run(wine_ja, exe, ini, cwd=tmp_path)
     assert r.returncode == 1
-    assert lines(r.stdout)[1] == (f'keys.ini:1: error: key name "{HYOU}" has non-ASCII bytes; '
+    assert lines(r.stdout)[1] == (f'keys.ini:1:1: error: key name "{HYOU}" has non-ASCII bytes; '
                                   'use ASCII letters, digits and "_"').encode("cp932")
     assert not (tmp_path / "keys.h").exists()
 
