@@ -53,6 +53,23 @@ SAMPLES = {
         b"k = 1\n  continued\n"
         b"[macros]\nSEEK_SET = 1\nM_PI = 3.14\nEDOM: 33\nINT_MAX\nstdin = in\nOVERFLOW = x\n"
     ),
+    # Comment lines that become documentation: none may splice the next line into a comment (a
+    # cp932 0x5C second byte, a backslash or "??/" at the end), nor open or close one.
+    "comments.ini": (
+        b"; ends in a cp932 0x5C second byte: \x95\x5c\n"
+        b"First = 1\n"
+        b"# ends in a backslash \\\n"
+        b"; and in a trigraph ??/\n"
+        b"Second = 2\n"
+        b"; */ closes nothing, /* opens nothing\n"
+        b"Third = 3\n"
+        b"; above a section\n"
+        b"[Section]\n"
+        b"  ; indented \x83\x5c \t \n"
+        b"Inner = \"x\"\n"
+        b"; apart from the key, by a blank line\n\n"
+        b"Fourth = 4\n"
+    ),
     "utf16le.ini": b"\xff\xfe" + "[Text]\r\nname = caf\u00e9 \u8868\U0001F600\r\n  more\r\nn: 5\r\n"
     .encode("utf-16-le"),
     "utf16be.ini": b"\xfe\xff" + "[Text]\nname = \u30bd\u30d5\u30c8\nflag\n".encode("utf-16-be"),
