@@ -342,7 +342,7 @@ def test_utf16_names_in_messages_in_the_ansi_code_page(wine_ja, exe, tmp_path):
     ini.write_bytes(b"\xff\xfe" + f"{HYOU}示 = 1\r\nk = {SO}\r\n".encode("utf-16-le"))
     r = run(wine_ja, exe, ini, cwd=tmp_path)
     assert r.returncode == 1
-    assert lines(r.stdout)[1] == (f'u.ini:1: error: key name "{HYOU}示" has non-ASCII bytes; use '
+    assert lines(r.stdout)[1] == (f'u.ini:1:1: error: key name "{HYOU}示" has non-ASCII bytes; use '
                                   'ASCII letters, digits and "_"').encode("cp932")
 
 
@@ -453,6 +453,33 @@ def read_back(w, tmp_path, header, constant):
     r = w.run([program], cwd=tmp_path)
     assert r.returncode == 0
     return bytes.fromhex(r.stdout.decode())
+
+
+def test_build_options(wine, exe, tmp_path):
+    """-o, --style, --namespace and --depfile give the native build's bytes; --check compares."""
+    ini = tmp_path / "app.ini"
+    ini.write_bytes(b"; the width\r\nWidth = 640\r\n[S]\r\nTitle = x\r\n")
+    (tmp_path / "gen").mkdir()
+    header, dep = tmp_path / "gen" / "app.h", tmp_path / "gen" / "app.d"
+    options = ["--style=c++17", "--namespace", "cfg::app"]
+    r = wine.run([exe, *options, "-o", wine.winpath(header), "--depfile", wine.winpath(dep),
+                  wine.winpath(ini)], cwd=tmp_path)
+    assert r.returncode == 0, r.stdout
+    assert lines(r.stdout) == [b"app.ini -> app.h: 1 section, 2 constants"]
+    native = tmp_path / "native.h"
+    subprocess.run([NATIVE, *options, "-o", native, ini], check=True, capture_output=True)
+    assert header.read_bytes() == native.read_bytes()
+    assert b"/// the width\ninline constexpr int Width = 640;\n" in header.read_bytes()
+    assert dep.read_bytes() == (wine.winpath(header) + ": " + wine.winpath(ini) + "\n").encode()
+
+    check = [exe, "--check", *options, "-o", wine.winpath(header), wine.winpath(ini)]
+    assert lines(wine.run(check, cwd=tmp_path).stdout) == [b"app.ini -> app.h: current"]
+    ini.write_bytes(b"Width = 641\r\n")
+    r = wine.run(check, cwd=tmp_path)
+    assert r.returncode == 1
+    assert lines(r.stdout) == [
+        b"app.ini -> app.h: stale (the settings file gives another header)"]
+    assert header.read_bytes() == native.read_bytes()
 
 
 # --- The program's resources --------------------------------------------------------------------
