@@ -38,7 +38,9 @@ void append_doc_line(std::string& out, std::size_t indent, std::string_view text
         const bool last = i + 1 == text.size();
         const bool splices =
             last && (b == '\\' || (b == '/' && i >= 2 && text[i - 1] == '?' && text[i - 2] == '?'));
-        if ((b < 0x20 && b != '\t') || b >= 0x7F || splices) {
+        if (b == '\t') {
+            out += ' '; // the header has no tabs
+        } else if (b < 0x20 || b >= 0x7F || splices) {
             append_hex(out, b);
         } else {
             out += static_cast<char>(b);

@@ -2,9 +2,9 @@
 // namespace, which IDEs show on hover. They must not change what the header means: a "//" comment
 // ends at its line unless the line ends in a backslash (or in "??/", a backslash as a trigraph),
 // which splices the next line into it. So the text is written in pure ASCII, as the rest of the
-// header: bytes outside printable ASCII become "\xHH"; blanks at the end are dropped; and a last
-// character that would splice is written "\x5C" or "\x2F". ("*/" and "/*" mean nothing in a "//"
-// comment and stay.)
+// header: a tab becomes a blank, other bytes outside printable ASCII "\xHH"; blanks at the end
+// are dropped; and a last character that would splice is written "\x5C" or "\x2F". ("*/" and "/*"
+// mean nothing in a "//" comment and stay.)
 #pragma once
 
 #include <cstddef>

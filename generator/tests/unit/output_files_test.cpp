@@ -18,7 +18,7 @@ TEST(DocComment, Lines) {
         {";", "///\n"},
         {"; \t ", "///\n"},
         {";; twice", "/// ; twice\n"},
-        {"; a\tb", "/// a\tb\n"},
+        {"; a\tb", "/// a b\n"},
         // Nothing may splice the next line in: a last backslash, also as a trigraph.
         {"; C:\\data\\", "/// C:\\data\\x5C\n"},
         {"; C:\\data\\  ", "/// C:\\data\\x5C\n"},
