@@ -22,10 +22,11 @@ def cmake(*args, cwd=None):
 
 
 def consumer(tmp_path, *options):
-    """The consumer project copied out (its settings get edited), configured and built."""
+    """The consumer project copied out (its settings get edited), configured and built (without
+    optimisation: quicker, where keltrop itself is built too)."""
     src, build = tmp_path / "src", tmp_path / "build"
     shutil.copytree(HERE / "project", src)
-    cmake("-S", src, "-B", build, *GENERATOR, "-DCMAKE_BUILD_TYPE=Release", *options)
+    cmake("-S", src, "-B", build, *GENERATOR, "-DCMAKE_BUILD_TYPE=Debug", *options)
     cmake("--build", build)
     return src, build
 
