@@ -98,15 +98,21 @@ def main():
 
     med = {k: statistics.median(v) for k, v in small.items()}
     bmed = {k: statistics.median(v) for k, v in big.items()}
+    # The lower quartile shows the programs' own cost where the machine's other load stretches
+    # the middle of the spread.
+    low = {k: statistics.quantiles(v, n=4)[0] for k, v in small.items()}
+    blow = {k: statistics.quantiles(v, n=4)[0] for k, v in big.items()}
     print(f"generator run under Wine, median of {args.rounds} x {args.batch} runs each")
     table("overhead: generator prints 100 bytes", small)
     table("throughput: generator writes 64 MiB", big)
-    print(f"run / floor          {med['run (click)'] / med['floor']:.2f}  (goal <= 1.1)")
+    print(f"run / floor          {med['run (click)'] / med['floor']:.2f}  (goal <= 1.1)  "
+          f"lower quartile {low['run (click)'] / low['floor']:.2f}")
     print(f"run / cmd /c         {med['run (click)'] / med['cmd /c']:.2f}")
     print(f"64 MiB run / NUL     {bmed['run (click)'] / bmed['stdout NUL']:.2f}  (goal <= 1.2)  "
           f"{64 / (bmed['run (click)'] / 1000):.0f} MiB/s through the window")
     print(f"64 MiB floor / NUL   {bmed['floor pipe'] / bmed['stdout NUL']:.2f}")
     print(f"64 MiB run / floor   {bmed['run (click)'] / bmed['floor pipe']:.2f}  "
+          f"lower quartile {blow['run (click)'] / blow['floor pipe']:.2f}  "
           "(the window's reader against a plain pipe reader)")
 
 
