@@ -44,10 +44,14 @@ TEST(NameTable, ProbeChainsStayShortUnderCollidingNames) {
     const std::vector<std::string> names = colliding_names(attacked_key, 1000);
     NameTable attacked(0, attacked_key);
     EXPECT_GE(longest_probe(attacked, names), 900u); // the names do collide under that key
-    NameTable other_key(0, 0xFEDCBA9876543210u);
-    EXPECT_LE(longest_probe(other_key, names), 24u);
-    NameTable random_key;
-    EXPECT_LE(longest_probe(random_key, names), 24u);
+    // Under any other key they spread out. Fixed keys, so that the bound is checked the same
+    // way on every run; the program's own key is random.
+    for (const std::uint64_t other :
+         {std::uint64_t{0xFEDCBA9876543210u}, std::uint64_t{0x9E3779B97F4A7C15u}, std::uint64_t{1},
+          std::uint64_t{42}}) {
+        NameTable other_key(0, other);
+        EXPECT_LE(longest_probe(other_key, names), 24u) << std::hex << other;
+    }
 }
 
 TEST(NameTable, DuplicatesAndScopes) {
