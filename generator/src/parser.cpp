@@ -21,13 +21,15 @@ bool is_blank(char c) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) {
-        s.remove_prefix(1);
+    const char* begin = s.data();
+    const char* end = begin + s.size();
+    while (begin < end && is_blank(*begin)) {
+        ++begin;
     }
-    while (!s.empty() && is_blank(s.back())) {
-        s.remove_suffix(1);
+    while (end > begin && is_blank(end[-1])) {
+        --end;
     }
-    return s;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 std::string line_ref(std::size_t line) {

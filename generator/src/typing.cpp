@@ -80,7 +80,7 @@ Number decimal_integer(std::string_view s, Value& value) {
         const unsigned digit = static_cast<unsigned>(s[i] - '0');
         // Past 2^64 - 1 = 18446744073709551615 (no division: this runs for every digit).
         constexpr std::uint64_t tenth = 1844674407370955161u;
-        if (magnitude > tenth || (magnitude == tenth && digit > 5)) {
+        if (magnitude >= tenth && (magnitude > tenth || digit > 5)) {
             overflow = true;
         }
         magnitude = magnitude * 10 + digit;
