@@ -137,6 +137,25 @@ private:
     std::intptr_t handle_ = -1; // a file descriptor, or a Windows HANDLE
 };
 
+inline ReadResult read_file(const std::string& path) {
+    ReadResult result;
+    FileKind kind;
+    File file;
+    if (!file.open_read(path, kind, result.reason)) {
+        result.status = kind == FileKind::Folder  ? ReadResult::IsFolder
+                        : kind == FileKind::Other ? ReadResult::NotAFile
+                                                  : ReadResult::Failed;
+        return result;
+    }
+    bool too_large = false;
+    if (!file.map(result.content, max_input_size, too_large, result.reason)) {
+        result.status = too_large ? ReadResult::TooLarge : ReadResult::Failed;
+        return result;
+    }
+    result.status = ReadResult::Ok;
+    return result;
+}
+
 // Moves `from` over `to`, replacing it. `busy`: failed because another process has `to` open
 // (Windows refuses to replace such a file; worth trying again a little later).
 bool rename_over(const std::string& from, const std::string& to, bool& busy, std::string& reason);

@@ -130,25 +130,6 @@ bool arguments(int argc, char** argv, std::vector<std::string>& args, std::strin
     return true;
 }
 
-ReadResult read_file(const std::string& path) {
-    ReadResult result;
-    FileKind kind;
-    File file;
-    if (!file.open_read(path, kind, result.reason)) {
-        result.status = kind == FileKind::Folder  ? ReadResult::IsFolder
-                        : kind == FileKind::Other ? ReadResult::NotAFile
-                                                  : ReadResult::Failed;
-        return result;
-    }
-    bool too_large = false;
-    if (!file.map(result.content, max_input_size, too_large, result.reason)) {
-        result.status = too_large ? ReadResult::TooLarge : ReadResult::Failed;
-        return result;
-    }
-    result.status = ReadResult::Ok;
-    return result;
-}
-
 FileKind kind_of(const std::string& path, std::string& reason) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {

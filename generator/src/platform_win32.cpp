@@ -259,25 +259,6 @@ HANDLE open_regular(const std::string& path, FileKind& kind, DWORD& error) {
 
 } // namespace
 
-ReadResult read_file(const std::string& path) {
-    ReadResult result;
-    FileKind kind;
-    File file;
-    if (!file.open_read(path, kind, result.reason)) {
-        result.status = kind == FileKind::Folder  ? ReadResult::IsFolder
-                        : kind == FileKind::Other ? ReadResult::NotAFile
-                                                  : ReadResult::Failed;
-        return result;
-    }
-    bool too_large = false;
-    if (!file.map(result.content, max_input_size, too_large, result.reason)) {
-        result.status = too_large ? ReadResult::TooLarge : ReadResult::Failed;
-        return result;
-    }
-    result.status = ReadResult::Ok;
-    return result;
-}
-
 bool File::open_read(const std::string& path, FileKind& kind, std::string& reason) {
     std::string ignored;
     close(ignored);
