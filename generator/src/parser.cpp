@@ -118,6 +118,8 @@ private:
     void add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
              std::string_view doc);
     bool identifier(std::string_view name, std::string_view& id);
+    // The rare names that are no identifier as they stand, kept apart from the common path.
+    bool mapped_identifier(std::string_view name, std::string_view& id);
     void clash(std::size_t n, const char* what, std::string_view name, const StoredName& other);
     // The column of `at` in the line being read, in bytes from 1; 0 if it is not in that line.
     std::size_t column(std::string_view at) const {
@@ -154,6 +156,10 @@ bool Parser::identifier(std::string_view name, std::string_view& id) {
         id = name;
         return true;
     }
+    return mapped_identifier(name, id);
+}
+
+bool Parser::mapped_identifier(std::string_view name, std::string_view& id) {
     std::string mapped;
     if (!name_to_identifier(name, mapped)) {
         return false;

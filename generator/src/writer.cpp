@@ -139,9 +139,13 @@ void HeaderWriter::add_constant(std::uint32_t ns, std::string_view identifier, c
     }
     const std::size_t depth = namespaces_[ns].depth;
     std::string lines; // of documentation, rare: no room is taken for them otherwise
-    spell_doc(lines, depth, doc);
+    if (!doc.empty()) {
+        spell_doc(lines, depth, doc);
+    }
     char* const start = room(lines.size() + max_constant_size(depth, identifier, value));
-    std::memcpy(start, lines.data(), lines.size());
+    if (!lines.empty()) {
+        std::memcpy(start, lines.data(), lines.size());
+    }
     free_ = spell_constant(start + lines.size(), depth, identifier, value, style_);
     if (order_ == Order::Held) {
         append_piece(ns, Piece{std::string_view(start, static_cast<std::size_t>(free_ - start)),
