@@ -1,5 +1,6 @@
 #include "big_block.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -13,7 +14,7 @@ namespace {
 
 #ifdef __linux__
 constexpr std::size_t huge_page = std::size_t(2) << 20;
-constexpr std::size_t huge_from = 4 * huge_page;
+constexpr std::size_t huge_from = huge_page;
 // Smaller sizes come from the heap. Larger ones are mapped: their pages are zeros that cost
 // nothing until touched, so a block larger than it needs to be costs no memory.
 constexpr std::size_t mapped_from = std::size_t(64) << 10;
@@ -29,13 +30,27 @@ std::size_t mapped_size(std::size_t size) {
 void* big_allocate(std::size_t size, bool zeroed) {
 #ifdef __linux__
     if (size >= mapped_from) {
-        void* p = ::mmap(nullptr, mapped_size(size), PROT_READ | PROT_WRITE,
+        // Huge pages need a block that starts at a huge page's boundary: one page more is
+        // mapped, and what lies before the boundary and after the block is given back.
+        const std::size_t size_mapped = mapped_size(size);
+        const std::size_t extra = size >= huge_from ? huge_page : 0;
+        void* p = ::mmap(nullptr, size_mapped + extra, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        if (size >= huge_from) {
-            ::madvise(p, mapped_size(size), MADV_HUGEPAGE); // a hint: it works without them
+        if (extra != 0) {
+            char* const start = static_cast<char*>(p);
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(start);
+            char* const aligned = start + ((huge_page - at % huge_page) % huge_page);
+            if (aligned != start) {
+                ::munmap(start, static_cast<std::size_t>(aligned - start));
+            }
+            if (aligned + size_mapped != start + size_mapped + extra) {
+                ::munmap(aligned + size_mapped, static_cast<std::size_t>(start + extra - aligned));
+            }
+            p = aligned;
+            ::madvise(p, size_mapped, MADV_HUGEPAGE); // a hint: it works without them
         }
         return p;
     }

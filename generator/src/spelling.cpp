@@ -13,32 +13,60 @@ namespace {
 
 constexpr std::size_t indent_width = 4;
 
-std::string_view type_name(ValueKind kind) {
-    switch (kind) {
-    case ValueKind::String:
-        return "char* const";
-    case ValueKind::Bool:
-        return "bool";
-    case ValueKind::Int:
-        return "int";
-    case ValueKind::UInt:
-        return "unsigned int";
-    case ValueKind::Int64:
-        return "long long";
-    case ValueKind::UInt64:
-        return "unsigned long long";
-    case ValueKind::Double:
-        return "double";
-    }
-    return "";
-}
-
 char* put(char* out, std::string_view s) {
     std::memcpy(out, s.data(), s.size());
     return out + s.size();
 }
 
-char* put_integer(char* out, const Value& v, std::string_view suffix) {
+// The short fixed parts of a constant's line, each padded to a fixed size and copied whole
+// (a copy of a known size takes a few instructions, one of a variable size a call); what the
+// padding writes past the part is overwritten by the next or left in the slack.
+constexpr std::size_t padded_size = 48;
+struct Padded {
+    char text[padded_size] = {};
+    std::size_t size = 0;
+};
+
+char* put_padded(char* out, const Padded& p) {
+    std::memcpy(out, p.text, padded_size);
+    return out + p.size;
+}
+
+// "static const int " and the like for each style and kind, and each kind's literal suffix.
+struct Parts {
+    Padded declaration[2][7];
+    Padded suffix[7];
+    Padded spaces;
+
+    constexpr Parts() : declaration(), suffix(), spaces() {
+        const char* const types[7] = {"char* const",  "bool",      "int",
+                                      "unsigned int", "long long", "unsigned long long",
+                                      "double"};
+        const char* const suffixes[7] = {"", "", "", "u", "LL", "ULL", ""};
+        for (int k = 0; k < 7; ++k) {
+            append(declaration[0][k], "static const ");
+            append(declaration[0][k], types[k]);
+            append(declaration[0][k], " ");
+            // A pointer, not std::string_view: no standard header to include, the same type as
+            // in the C++98 style, and the C APIs take it as it is.
+            append(declaration[1][k], "inline constexpr ");
+            append(declaration[1][k], k == 0 ? "const char*" : types[k]);
+            append(declaration[1][k], " ");
+            append(suffix[k], suffixes[k]);
+        }
+        for (std::size_t i = 0; i < padded_size; ++i) {
+            spaces.text[i] = ' ';
+        }
+    }
+    static constexpr void append(Padded& p, const char* s) {
+        while (*s != 0) {
+            p.text[p.size++] = *s++;
+        }
+    }
+};
+constexpr Parts parts;
+
+char* put_integer(char* out, const Value& v) {
     // The most negative values have no literal of their own.
     if (v.negative && v.kind == ValueKind::Int && v.magnitude == 0x80000000u) {
         return put(out, "(-2147483647 - 1)");
@@ -46,15 +74,15 @@ char* put_integer(char* out, const Value& v, std::string_view suffix) {
     if (v.negative && v.kind == ValueKind::Int64 && v.magnitude == 0x8000000000000000u) {
         return put(out, "(-9223372036854775807LL - 1)");
     }
-    if (v.negative) {
-        *out++ = '-';
-    }
+    *out = '-';
+    out += v.negative ? 1 : 0;
     if (v.hex) {
-        out = put(put(out, "0x"), v.text);
+        std::memcpy(out, "0x", 2);
+        out = put(out + 2, v.text);
     } else {
         out = std::to_chars(out, out + 20, v.magnitude).ptr;
     }
-    return put(out, suffix);
+    return put_padded(out, parts.suffix[static_cast<int>(v.kind)]);
 }
 
 std::size_t max_literal_size(const Value& v) {
@@ -76,19 +104,13 @@ char* put_literal(char* out, const Value& v) {
         *out++ = '"';
         return out;
     case ValueKind::Bool:
-        return put(out, v.boolean ? "true" : "false");
-    case ValueKind::Int:
-        return put_integer(out, v, "");
-    case ValueKind::UInt:
-        return put_integer(out, v, "u");
-    case ValueKind::Int64:
-        return put_integer(out, v, "LL");
-    case ValueKind::UInt64:
-        return put_integer(out, v, "ULL");
+        std::memcpy(out, v.boolean ? "true\0\0\0" : "false\0\0", 8);
+        return out + (v.boolean ? 4 : 5);
     case ValueKind::Double:
         return put(out, v.text);
+    default:
+        return put_integer(out, v);
     }
-    return out;
 }
 
 } // namespace
@@ -180,28 +202,25 @@ std::string spell_close(std::size_t depth, std::string_view identifier) {
 }
 
 std::size_t max_constant_size(std::size_t depth, std::string_view identifier, const Value& value) {
-    return indent_width * depth + 32 + type_name(value.kind).size() + identifier.size() +
-           max_literal_size(value);
+    return indent_width * depth + padded_size + identifier.size() + max_literal_size(value) +
+           constant_slack;
 }
 
 char* spell_constant(char* out, std::size_t depth, std::string_view identifier, const Value& value,
                      Style style) {
-    std::memset(out, ' ', indent_width * depth);
-    out += indent_width * depth;
-    if (style == Style::Cpp17) {
-        // A pointer, not std::string_view: no standard header to include, the same type as in
-        // the C++98 style, and the C APIs take it as it is.
-        out = put(out, "inline constexpr ");
-        out = put(out, value.kind == ValueKind::String ? "const char*" : type_name(value.kind));
+    const std::size_t indent = indent_width * depth;
+    if (indent <= padded_size) {
+        std::memcpy(out, parts.spaces.text, padded_size);
     } else {
-        out = put(out, "static const ");
-        out = put(out, type_name(value.kind));
+        std::memset(out, ' ', indent);
     }
-    *out++ = ' ';
+    out = put_padded(out + indent,
+                     parts.declaration[style == Style::Cpp17][static_cast<int>(value.kind)]);
     out = put(out, identifier);
-    out = put(out, " = ");
-    out = put_literal(out, value);
-    return put(out, ";\n");
+    std::memcpy(out, " = ", 4);
+    out = put_literal(out + 3, value);
+    std::memcpy(out, ";\n", 2);
+    return out + 2;
 }
 
 } // namespace keltrop

@@ -39,8 +39,9 @@ void spell_doc(std::string& out, std::size_t depth, std::string_view doc);
 std::string spell_open(std::size_t depth, std::string_view identifier);
 std::string spell_close(std::size_t depth, std::string_view identifier);
 
-// Room the constant's line can take at most, and the line itself written at `out`; returns the
-// end of what was written.
+// Room the constant's line needs, and the line itself written at `out`; returns the end of what
+// was written. The room includes some slack that the spelling may write over past the end.
+constexpr std::size_t constant_slack = 64;
 std::size_t max_constant_size(std::size_t depth, std::string_view identifier, const Value& value);
 char* spell_constant(char* out, std::size_t depth, std::string_view identifier, const Value& value,
                      Style style);
