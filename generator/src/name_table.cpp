@@ -1,5 +1,6 @@
 #include "name_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +31,9 @@ std::uint64_t random_key() {
 
 NameTable::NameTable(std::size_t expected) : NameTable(expected, random_key()) {}
 
-NameTable::NameTable(std::size_t expected, std::uint64_t key) : key_(key) {
+NameTable::NameTable(std::size_t expected, std::uint64_t key)
+    : key_(key), first_file_table_(static_cast<std::uint32_t>(
+                     std::min<std::size_t>(expected / 8, std::size_t(1) << 20))) {
     entries_.reserve(expected);
     // Two slots a name to start with; more blocks when tables need more.
     pool_.emplace_back((expected * 2 + largest_first_table) * sizeof(std::uint32_t), true);
@@ -97,6 +100,11 @@ void NameTable::grow(Scope& scope, bool for_keys) {
         // section before had, up to a limit, so that most tables never grow.
         size = smallest_table;
         while (for_keys && size < 2 * (keys_before_ + 1) && size < largest_first_table) {
+            size *= 2;
+        }
+        // The file level holds the sections: its table starts with room for many, as growing
+        // it would look up every section's name again, each far from the one before.
+        while (&scope == &scopes_[0] && size < first_file_table_) {
             size *= 2;
         }
     }

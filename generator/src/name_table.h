@@ -112,6 +112,7 @@ private:
     std::uint32_t key_scope_ = 0;   // the scope of the last key
     std::uint32_t keys_before_ = 0; // names in the scope that held keys before that one
     std::uint64_t key_;
+    std::uint32_t first_file_table_; // slots at least, when the file level's table is made
     std::uint32_t longest_probe_ = 0;
     StoredName found_;
 };

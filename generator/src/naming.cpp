@@ -22,6 +22,17 @@ struct IdentChars {
 };
 constexpr IdentChars ident_chars;
 
+// 1 for a letter or digit, 2 for '_', 4 for any other byte.
+struct IdentClasses {
+    unsigned char of[256];
+    constexpr IdentClasses() : of() {
+        for (int b = 0; b < 256; ++b) {
+            of[b] = b == '_' ? 2 : ident_chars.of[b] ? 1 : 4;
+        }
+    }
+};
+constexpr IdentClasses ident_classes;
+
 bool is_ident_char(unsigned char b) {
     return ident_chars.of[b];
 }
@@ -61,14 +72,16 @@ bool is_plain_identifier(std::string_view name) {
         (name[0] == '_' && name.size() > 1 && is_upper(name[1]))) {
         return false;
     }
-    char previous = 0;
-    for (char c : name) {
-        if (!is_ident_char(static_cast<unsigned char>(c)) || (c == '_' && previous == '_')) {
-            return false;
-        }
-        previous = c;
+    // Without a branch a byte: a byte that is no identifier character, or a '_' after a '_',
+    // leaves a bit in `bad`.
+    unsigned bad = 0;
+    unsigned underscore = 0; // 2 after a '_'
+    for (const char c : name) {
+        const unsigned k = ident_classes.of[static_cast<unsigned char>(c)];
+        bad |= k & (4 | underscore);
+        underscore = k & 2;
     }
-    return !is_reserved_name(name);
+    return bad == 0 && !is_reserved_name(name);
 }
 
 bool name_to_identifier(std::string_view name, std::string& identifier) {

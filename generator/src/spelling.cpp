@@ -192,13 +192,12 @@ void spell_doc(std::string& out, std::size_t depth, std::string_view doc) {
     }
 }
 
-std::string spell_open(std::size_t depth, std::string_view identifier) {
-    return std::string(indent_width * depth, ' ') + "namespace " + std::string(identifier) + " {\n";
+void spell_open(std::string& out, std::size_t depth, std::string_view identifier) {
+    out.append(indent_width * depth, ' ').append("namespace ").append(identifier).append(" {\n");
 }
 
-std::string spell_close(std::size_t depth, std::string_view identifier) {
-    return std::string(indent_width * depth, ' ') + "}  // namespace " + std::string(identifier) +
-           "\n";
+void spell_close(std::string& out, std::size_t depth, std::string_view identifier) {
+    out.append(indent_width * depth, ' ').append("}  // namespace ").append(identifier) += '\n';
 }
 
 std::size_t max_constant_size(std::size_t depth, std::string_view identifier, const Value& value) {

@@ -35,9 +35,9 @@ std::string spell_epilogue(const HeaderForm& form);
 // settings file right above it (as they stand there, with their line ends).
 void spell_doc(std::string& out, std::size_t depth, std::string_view doc);
 
-// "namespace X {" and "}  // namespace X", each a line indented to `depth`.
-std::string spell_open(std::size_t depth, std::string_view identifier);
-std::string spell_close(std::size_t depth, std::string_view identifier);
+// "namespace X {" and "}  // namespace X", each a line indented to `depth`, added to `out`.
+void spell_open(std::string& out, std::size_t depth, std::string_view identifier);
+void spell_close(std::string& out, std::size_t depth, std::string_view identifier);
 
 // Room the constant's line needs, and the line itself written at `out`; returns the end of what
 // was written. The room includes some slack that the spelling may write over past the end.

@@ -61,32 +61,41 @@ ValueKind integer_kind(std::uint64_t magnitude, bool negative) {
 
 enum class Number { No, Yes, OutOfRange };
 
+// [+-]? digits, all of `s`; No if it is something else.
 Number decimal_integer(std::string_view s, Value& value) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        negative = s[i] == '-';
-        ++i;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = p < end && *p == '-';
+    p += p < end && (*p == '+' || *p == '-') ? 1 : 0;
+    const char* const digits = p;
+    while (p < end && is_digit(*p)) {
+        ++p;
     }
-    if (i == s.size()) {
+    if (p != end || p == digits) {
         return Number::No;
     }
     std::uint64_t magnitude = 0;
-    bool overflow = false;
-    for (; i < s.size(); ++i) {
-        if (!is_digit(s[i])) {
-            return Number::No;
+    if (end - digits <= 19) { // below 10^19: no overflow
+        for (p = digits; p < end; ++p) {
+            magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
         }
-        const unsigned digit = static_cast<unsigned>(s[i] - '0');
-        // Past 2^64 - 1 = 18446744073709551615 (no division: this runs for every digit).
-        constexpr std::uint64_t tenth = 1844674407370955161u;
-        if (magnitude >= tenth && (magnitude > tenth || digit > 5)) {
-            overflow = true;
+    } else {
+        bool overflow = false;
+        for (p = digits; p < end; ++p) {
+            const unsigned digit = static_cast<unsigned>(*p - '0');
+            // Past 2^64 - 1 = 18446744073709551615.
+            constexpr std::uint64_t tenth = 1844674407370955161u;
+            if (magnitude >= tenth && (magnitude > tenth || digit > 5)) {
+                overflow = true;
+            }
+            magnitude = magnitude * 10 + digit;
         }
-        magnitude = magnitude * 10 + digit;
+        if (overflow) {
+            return Number::OutOfRange;
+        }
     }
     constexpr std::uint64_t int64_min_magnitude = 0x8000000000000000u;
-    if (overflow || (negative && magnitude > int64_min_magnitude)) {
+    if (negative && magnitude > int64_min_magnitude) {
         return Number::OutOfRange;
     }
     value.negative = negative && magnitude != 0;
@@ -223,12 +232,16 @@ bool type_value(std::string_view text, Value& value, std::string& error) {
         value.boolean = text.size() == 4;
         value.text = text;
     } else {
-        Number n = hex_integer(text, value);
-        if (n == Number::No) {
+        // "0x" begins only hex integers; of the rest, those with neither point nor exponent
+        // are integers.
+        Number n = Number::No;
+        if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+            n = hex_integer(text, value);
+        } else {
             n = decimal_integer(text, value);
-        }
-        if (n == Number::No) {
-            n = decimal_floating(text, value);
+            if (n == Number::No) {
+                n = decimal_floating(text, value);
+            }
         }
         if (n == Number::OutOfRange) {
             error = (value.kind == ValueKind::Double ? "number " : "integer ") + quote(text) +

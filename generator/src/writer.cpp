@@ -26,7 +26,7 @@ HeaderWriter::HeaderWriter(std::string_view source_name, const HeaderForm& form,
         held_.push_back(Held{{}, {}, none, none});
     }
     open_.push_back(file_level);
-    closing_.emplace_back();
+    closing_at_.push_back(0);
     const std::string prologue = spell_prologue(source_name, form);
     put(prologue);
     if (order_ == Order::Held) {
@@ -35,7 +35,7 @@ HeaderWriter::HeaderWriter(std::string_view source_name, const HeaderForm& form,
     }
 }
 
-HeaderWriter::Span HeaderWriter::keep_line(const std::string& text) {
+HeaderWriter::Span HeaderWriter::keep_line(std::string_view text) {
     const Span span{static_cast<std::uint32_t>(lines_.size()),
                     static_cast<std::uint32_t>(text.size())};
     lines_ += text;
@@ -81,10 +81,11 @@ bool HeaderWriter::enter(std::uint32_t ns) {
         return false;
     }
     while (open_.back() != ns) {
-        put(closing_.back());
+        put(std::string_view(closing_).substr(closing_at_.back()));
         namespaces_[open_.back()].open = false;
         open_.pop_back();
-        closing_.pop_back();
+        closing_.resize(closing_at_.back());
+        closing_at_.pop_back();
     }
     return true;
 }
@@ -112,22 +113,22 @@ std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view
                                           std::string_view doc) {
     const std::uint32_t index = static_cast<std::uint32_t>(namespaces_.size());
     const std::uint32_t depth = namespaces_[parent].depth;
-    std::string opening;
-    spell_doc(opening, depth, doc);
-    opening += spell_open(depth, identifier);
+    scratch_.clear();
+    spell_doc(scratch_, depth, doc);
+    spell_open(scratch_, depth, identifier);
+    namespaces_.push_back(Namespace{depth + 1, false});
     if (order_ == Order::Held) {
-        namespaces_.push_back(Namespace{depth + 1, false});
-        held_.push_back(
-            Held{keep_line(opening), keep_line(spell_close(depth, identifier)), none, none});
+        const Span open_line = keep_line(scratch_);
+        scratch_.clear();
+        spell_close(scratch_, depth, identifier);
+        held_.push_back(Held{open_line, keep_line(scratch_), none, none});
         append_piece(parent, Piece{{}, index, none});
-    } else {
-        namespaces_.push_back(Namespace{depth + 1, false});
-        if (enter(parent)) {
-            put(opening);
-            namespaces_[index].open = true;
-            open_.push_back(index);
-            closing_.push_back(spell_close(depth, identifier));
-        }
+    } else if (enter(parent)) {
+        put(scratch_);
+        namespaces_[index].open = true;
+        open_.push_back(index);
+        closing_at_.push_back(static_cast<std::uint32_t>(closing_.size()));
+        spell_close(closing_, depth, identifier);
     }
     return index;
 }

@@ -78,7 +78,7 @@ private:
 
     char* room(std::size_t n);
     void put(std::string_view text);
-    Span keep_line(const std::string& text);
+    Span keep_line(std::string_view text);
     std::string_view line(Span span) const { return {lines_.data() + span.at, span.size}; }
     bool enter(std::uint32_t ns);
     void send();
@@ -96,9 +96,11 @@ private:
     Style style_;
     std::vector<Namespace> namespaces_;
     std::vector<Held> held_;
-    std::string lines_;                // held: namespaces' opening and closing lines
-    std::vector<std::uint32_t> open_;  // as read: the open namespaces, the file level first
-    std::vector<std::string> closing_; // and their closing lines
+    std::string lines_;                     // held: namespaces' opening and closing lines
+    std::vector<std::uint32_t> open_;       // as read: the open namespaces, the file level first
+    std::string closing_;                   // and their closing lines, the innermost last,
+    std::vector<std::uint32_t> closing_at_; // each starting here
+    std::string scratch_;
     std::vector<Piece> pieces_;
     bool in_order_ = true;
     bool sink_ok_ = true;
