@@ -17,6 +17,8 @@ public:
     std::size_t number() const { return number_; }
     // Whether that line contained a NUL byte (the line returned stops before it).
     bool had_nul() const { return had_nul_; }
+    // The first byte of the next line, 0 at the end of the text.
+    char peek() const { return pos_ < end_ ? *pos_ : '\0'; }
 
 private:
     const char* pos_;

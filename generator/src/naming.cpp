@@ -3,6 +3,8 @@
 #include "reserved_names.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace keltrop {
@@ -21,17 +23,6 @@ struct IdentChars {
     }
 };
 constexpr IdentChars ident_chars;
-
-// 1 for a letter or digit, 2 for '_', 4 for any other byte.
-struct IdentClasses {
-    unsigned char of[256];
-    constexpr IdentClasses() : of() {
-        for (int b = 0; b < 256; ++b) {
-            of[b] = b == '_' ? 2 : ident_chars.of[b] ? 1 : 4;
-        }
-    }
-};
-constexpr IdentClasses ident_classes;
 
 bool is_ident_char(unsigned char b) {
     return ident_chars.of[b];
@@ -67,21 +58,56 @@ std::string finish(std::string id, bool global) {
 
 } // namespace
 
+namespace {
+
+// Eight bytes at a time: for each byte of a word, its high bit says whether it is of a kind.
+// Exact for ASCII bytes (no sum carries into the next byte); words with other bytes are
+// refused before.
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t highs = 0x8080808080808080u;
+
+constexpr std::uint64_t bytes_equal(std::uint64_t x, unsigned char c) {
+    const std::uint64_t y = x ^ (ones * c);
+    return ~((y & ~highs) + ~highs) & highs;
+}
+
+constexpr std::uint64_t bytes_between(std::uint64_t x, unsigned char low, unsigned char high) {
+    return (x + ones * (0x80u - low)) & ~(x + ones * (0x7Fu - high)) & highs;
+}
+
+// Whether 8 bytes are all identifier characters with no "__" among them.
+bool plain_word(std::uint64_t x) {
+    const std::uint64_t underscores = bytes_equal(x, '_');
+    return (x & highs) == 0 &&
+           (bytes_between(x, '0', '9') | bytes_between(x, 'A', 'Z') | bytes_between(x, 'a', 'z') |
+            underscores) == highs &&
+           (underscores & (underscores << 8)) == 0;
+}
+
+} // namespace
+
 bool is_plain_identifier(std::string_view name) {
-    if (name.empty() || is_digit(name[0]) ||
-        (name[0] == '_' && name.size() > 1 && is_upper(name[1]))) {
+    const std::size_t n = name.size();
+    if (n == 0 || is_digit(name[0]) || (name[0] == '_' && n > 1 && is_upper(name[1]))) {
         return false;
     }
-    // Without a branch a byte: a byte that is no identifier character, or a '_' after a '_',
-    // leaves a bit in `bad`.
-    unsigned bad = 0;
-    unsigned underscore = 0; // 2 after a '_'
-    for (const char c : name) {
-        const unsigned k = ident_classes.of[static_cast<unsigned char>(c)];
-        bad |= k & (4 | underscore);
-        underscore = k & 2;
+    const char* const p = name.data();
+    if (n < 8) {
+        std::uint64_t x = ones * 'a'; // a short name is padded with letters
+        std::memcpy(&x, p, n);
+        return plain_word(x) && !is_reserved_name(name);
     }
-    return bad == 0 && !is_reserved_name(name);
+    // Words 7 bytes apart overlap by one, so that every two bytes side by side are in one of
+    // them; the last word ends with the name.
+    std::uint64_t x;
+    for (std::size_t at = 0; at + 8 < n; at += 7) {
+        std::memcpy(&x, p + at, 8);
+        if (!plain_word(x)) {
+            return false;
+        }
+    }
+    std::memcpy(&x, p + n - 8, 8);
+    return plain_word(x) && !is_reserved_name(name);
 }
 
 bool name_to_identifier(std::string_view name, std::string& identifier) {

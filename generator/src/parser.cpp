@@ -92,7 +92,8 @@ public:
                                                       : writer),
           table_(expected_names), declared_(1, false) {}
 
-    void line(std::string_view text, std::size_t n);
+    // `next`: the first byte of the line after it (0 for none).
+    void line(std::string_view text, std::size_t n, char next);
     // Ends the value of the last key line, if it is still open.
     void end_value();
     // Ends the file: the last key, and with --duplicates=last what waited.
@@ -179,7 +180,7 @@ void Parser::clash(std::size_t n, const char* what, std::string_view name,
                column(name));
 }
 
-void Parser::line(std::string_view text, std::size_t n) {
+void Parser::line(std::string_view text, std::size_t n, char next) {
     line_ = text;
     const std::string_view s = trim(text);
     const std::size_t indent = static_cast<std::size_t>(s.data() - text.data());
@@ -229,8 +230,15 @@ void Parser::line(std::string_view text, std::size_t n) {
                    column(s.substr(separator)));
         return;
     }
+    const std::string_view value = trim(s.substr(separator + 1));
+    // Only a line that begins with a blank can continue the value, and a blank or comment line
+    // can come before it; otherwise the key is done with at once.
+    if (next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != ';' && next != '#') {
+        key(name, n, false, value, false, doc);
+        return;
+    }
     pending_.key = name;
-    pending_.value = trim(s.substr(separator + 1));
+    pending_.value = value;
     pending_.continued.clear();
     pending_.line = n;
     pending_.indent = indent;
@@ -442,7 +450,7 @@ void parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
             diagnostics.add(lines.number(), "NUL byte in the line; is this a text file?");
             continue;
         }
-        parser.line(line, lines.number());
+        parser.line(line, lines.number(), lines.peek());
     }
     parser.finish();
     decoding_errors_before(static_cast<std::size_t>(-1));

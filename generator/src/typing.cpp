@@ -61,6 +61,22 @@ ValueKind integer_kind(std::uint64_t magnitude, bool negative) {
 
 enum class Number { No, Yes, OutOfRange };
 
+// What an unquoted value can be, by its first byte.
+enum class Start : unsigned char { Text, Number, Boolean };
+struct Starts {
+    Start of[256];
+    constexpr Starts() : of() {
+        for (int b = '0'; b <= '9'; ++b) {
+            of[b] = Start::Number;
+        }
+        of[static_cast<unsigned char>('+')] = of[static_cast<unsigned char>('-')] = Start::Number;
+        of[static_cast<unsigned char>('.')] = Start::Number;
+        of[static_cast<unsigned char>('t')] = of[static_cast<unsigned char>('T')] = Start::Boolean;
+        of[static_cast<unsigned char>('f')] = of[static_cast<unsigned char>('F')] = Start::Boolean;
+    }
+};
+constexpr Starts starts;
+
 // [+-]? digits, all of `s`; No if it is something else.
 Number decimal_integer(std::string_view s, Value& value) {
     const char* p = s.data();
@@ -219,19 +235,17 @@ Number decimal_floating(std::string_view s, Value& value) {
 
 bool type_value(std::string_view text, Value& value, std::string& error) {
     value = Value();
+    std::string_view string = text; // what the value is if it is a string
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        value.kind = ValueKind::String;
-        value.text = text.substr(1, text.size() - 2);
-    } else if (text.empty() ||
-               !(is_digit(text[0]) || text[0] == '+' || text[0] == '-' || text[0] == '.' ||
-                 text[0] == 't' || text[0] == 'T' || text[0] == 'f' || text[0] == 'F')) {
-        value.kind = ValueKind::String;
-        value.text = text;
-    } else if (equals_ignoring_case(text, "true") || equals_ignoring_case(text, "false")) {
-        value.kind = ValueKind::Bool;
-        value.boolean = text.size() == 4;
-        value.text = text;
-    } else {
+        string = text.substr(1, text.size() - 2);
+    } else if (!text.empty() && starts.of[static_cast<unsigned char>(text[0])] == Start::Boolean) {
+        if (equals_ignoring_case(text, "true") || equals_ignoring_case(text, "false")) {
+            value.kind = ValueKind::Bool;
+            value.boolean = text.size() == 4;
+            value.text = text;
+            return true;
+        }
+    } else if (!text.empty() && starts.of[static_cast<unsigned char>(text[0])] == Start::Number) {
         // "0x" begins only hex integers; of the rest, those with neither point nor exponent
         // are integers.
         Number n = Number::No;
@@ -243,6 +257,9 @@ bool type_value(std::string_view text, Value& value, std::string& error) {
                 n = decimal_floating(text, value);
             }
         }
+        if (n == Number::Yes) {
+            return true;
+        }
         if (n == Number::OutOfRange) {
             error = (value.kind == ValueKind::Double ? "number " : "integer ") + quote(text) +
                     (value.kind == ValueKind::Double ? " is out of the range of double"
@@ -250,13 +267,9 @@ bool type_value(std::string_view text, Value& value, std::string& error) {
                     "; put it in double quotes to make it a string";
             return false;
         }
-        if (n == Number::No) {
-            value = Value();
-            value.kind = ValueKind::String;
-            value.text = text;
-        }
+        value = Value();
     }
-    return value.kind != ValueKind::String || string_value(value.text, value, error);
+    return string_value(string, value, error);
 }
 
 bool string_value(std::string_view text, Value& value, std::string& error) {

@@ -42,10 +42,7 @@ HeaderWriter::Span HeaderWriter::keep_line(std::string_view text) {
     return span;
 }
 
-char* HeaderWriter::room(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - free_) >= n) {
-        return free_;
-    }
+char* HeaderWriter::more_room(std::size_t n) {
     std::size_t size = chunk_size + (std::size_t(16) << 10);
     if (order_ == Order::AsRead) {
         send();
@@ -135,19 +132,22 @@ std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view
 
 void HeaderWriter::add_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
                                 std::string_view doc) {
-    if (order_ == Order::AsRead && !enter(ns)) {
+    // As read, a constant nearly always goes to the namespace open last.
+    if (order_ == Order::AsRead && (ns != open_.back() || !in_order_) && !enter(ns)) {
         return;
     }
     const std::size_t depth = namespaces_[ns].depth;
-    std::string lines; // of documentation, rare: no room is taken for them otherwise
-    if (!doc.empty()) {
-        spell_doc(lines, depth, doc);
+    char* start;
+    if (doc.empty()) {
+        start = room(max_constant_size(depth, identifier, value));
+        free_ = spell_constant(start, depth, identifier, value, style_);
+    } else {
+        scratch_.clear();
+        spell_doc(scratch_, depth, doc);
+        start = room(scratch_.size() + max_constant_size(depth, identifier, value));
+        std::memcpy(start, scratch_.data(), scratch_.size());
+        free_ = spell_constant(start + scratch_.size(), depth, identifier, value, style_);
     }
-    char* const start = room(lines.size() + max_constant_size(depth, identifier, value));
-    if (!lines.empty()) {
-        std::memcpy(start, lines.data(), lines.size());
-    }
-    free_ = spell_constant(start + lines.size(), depth, identifier, value, style_);
     if (order_ == Order::Held) {
         append_piece(ns, Piece{std::string_view(start, static_cast<std::size_t>(free_ - start)),
                                none, none});

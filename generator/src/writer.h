@@ -76,7 +76,11 @@ private:
         std::uint32_t next;
     };
 
-    char* room(std::size_t n);
+    // Where `n` bytes can be written.
+    char* room(std::size_t n) {
+        return static_cast<std::size_t>(end_ - free_) >= n ? free_ : more_room(n);
+    }
+    char* more_room(std::size_t n);
     void put(std::string_view text);
     Span keep_line(std::string_view text);
     std::string_view line(Span span) const { return {lines_.data() + span.at, span.size}; }
