@@ -37,6 +37,50 @@ TEST(Naming, NeverMakesReservedShapes) {
     EXPECT_FALSE(is_plain_identifier("9lives"));
 }
 
+// A name is plain exactly when mapping it gives it back. The plain check reads names eight
+// bytes at a time in overlapping words; each odd byte, and each "__", goes at every position of
+// names of every length up to three words, where a word's first or last byte could slip through.
+TEST(Naming, PlainExactlyWhenTheMappingKeepsTheName) {
+    const std::string odd_bytes[] = {"__",
+                                     "-",
+                                     "/",
+                                     ":",
+                                     "@",
+                                     "[",
+                                     "`",
+                                     "{",
+                                     "\x7F",
+                                     "\x80",
+                                     "\xFF",
+                                     " ",
+                                     std::string(1, '\0'),
+                                     "\xC3\xA9"};
+    const std::string edges = "09AZaz_"; // the ends of the identifier ranges: all allowed
+    for (std::size_t length = 1; length <= 24; ++length) {
+        std::string base(length, 'q');
+        for (std::size_t at = 0; at < length; ++at) {
+            base[at] = edges[at % edges.size()];
+        }
+        base[0] = 'q'; // not a digit nor "_X" up front
+        for (std::size_t at = 1; at + 1 < length; ++at) {
+            if (base[at] == '_' && base[at + 1] == '_') {
+                base[at + 1] = 'q';
+            }
+        }
+        ASSERT_TRUE(is_plain_identifier(base)) << base;
+        for (const std::string& odd : odd_bytes) {
+            for (std::size_t at = 0; at + odd.size() <= length; ++at) {
+                std::string name = base;
+                name.replace(at, odd.size(), odd);
+                std::string mapped;
+                const bool keeps = name_to_identifier(name, mapped) && mapped == name;
+                EXPECT_EQ(is_plain_identifier(name), keeps)
+                    << "length " << length << ", \"" << odd << "\" at " << at;
+            }
+        }
+    }
+}
+
 TEST(Naming, AvoidsKeywordsAlternativeTokensAndMacros) {
     for (const char* k :
          {"class",   "int",   "co_await", "char8_t", "requires", "consteval", "constinit",
