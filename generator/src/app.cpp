@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "depfile.h"
 #include "header_check.h"
+#include "header_digest.h"
 #include "header_file.h"
 #include "parser.h"
 #include "paths.h"
@@ -91,26 +92,50 @@ Outcome generate_file(const Command& command) {
     }
     const std::string source = platform::shown(parts.base);
     const std::string shown_header = platform::shown(header_parts.base);
+    const CharLength length = platform::shown_char_length();
+    const std::string name_bytes = platform::name_bytes(stem_of(parts.base));
+    const Digest start =
+        start_digest(RunKey{input.content.data(), source, name_bytes, command.name_space,
+                            command.style, command.options.duplicates});
+    if (!command.check) {
+        remove_abandoned_files(std::string(header_parts.folder));
+    }
+    // A header that ends in the digest line this run would give is current: no need to read the
+    // settings file. Not where dropped duplicates are noted, as the notes would be missing.
+    DigestLine current;
+    if (command.options.duplicates == Duplicates::Error &&
+        header_is_current(header_path, start, current)) {
+        if (input.content.damaged()) {
+            return failure("cannot read " + shown_path(path) +
+                           ": the file changed while it was read");
+        }
+        if (command.check) {
+            return Outcome{exit_ok, check_report(source, shown_header, true, false, length)};
+        }
+        if (!command.depfile.empty() &&
+            !write_depfile(command.depfile, header_path, path, reason)) {
+            return failure("cannot write " + shown_path(command.depfile) + ": " + reason);
+        }
+        return Outcome{exit_ok, success_report(source, shown_header, current.sections,
+                                               current.constants, true, length)};
+    }
     // --check compares with the header on disk and writes nothing.
     std::optional<HeaderCheck> check;
     std::optional<HeaderFile> file;
     if (command.check) {
         check.emplace(header_path);
     } else {
-        remove_abandoned_files(std::string(header_parts.folder));
-        file.emplace(header_path);
+        file.emplace(header_path, true);
     }
+    DigestSink sink(check ? static_cast<ChunkSink&>(*check) : *file, start);
     ParseCounts counts;
     Diagnostics errors;
-    const HeaderForm form =
-        header_form(platform::name_bytes(stem_of(parts.base)), command.name_space, command.style);
-    const bool written = write_header(input.content.data(), source, form,
-                                      check ? static_cast<ChunkSink&>(*check) : *file,
-                                      command.options, counts, errors);
+    const HeaderForm form = header_form(name_bytes, command.name_space, command.style);
+    const bool written =
+        write_header(input.content.data(), source, form, sink, command.options, counts, errors);
     if (input.content.damaged()) { // cut shorter while it was read: what was read is not the file
         return failure("cannot read " + shown_path(path) + ": the file changed while it was read");
     }
-    const CharLength length = platform::shown_char_length();
     if (counts.utf16) { // names quoted in messages are UTF-8, as paths are
         errors.convert_messages([](const std::string& m) { return platform::shown(m); });
     }
@@ -126,7 +151,9 @@ Outcome generate_file(const Command& command) {
                        check_report(source, shown_header, result == HeaderCheck::Result::Current,
                                     result == HeaderCheck::Result::Missing, length)};
     }
-    const HeaderFile::Result result = written ? file->commit() : HeaderFile::Result::Failed;
+    const HeaderFile::Result result =
+        written ? file->commit(sink.line(counts.sections, counts.constants))
+                : HeaderFile::Result::Failed;
     if (result == HeaderFile::Result::Failed) {
         return failure("cannot write " + shown_path(header_path) + ": " + file->reason());
     }

@@ -1,5 +1,7 @@
 #include "header_check.h"
 
+#include "header_digest.h"
+
 namespace keltrop {
 
 HeaderCheck::HeaderCheck(const std::string& path) {
@@ -11,6 +13,10 @@ HeaderCheck::HeaderCheck(const std::string& path) {
         failed_ = !missing_;
     } else if (!old.map(old_, ~std::uint64_t(0), too_large, reason_)) {
         failed_ = true;
+    } else {
+        DigestLine line;
+        body_ = old_.data().substr(0, find_digest_line(old_.data(), line) ? line.at
+                                                                          : old_.data().size());
     }
 }
 
@@ -18,7 +24,7 @@ bool HeaderCheck::write(std::string_view chunk) {
     if (missing_ || failed_ || stale_) {
         return false;
     }
-    stale_ = old_.data().substr(matched_, chunk.size()) != chunk;
+    stale_ = body_.substr(matched_, chunk.size()) != chunk;
     matched_ += chunk.size();
     return !stale_;
 }
@@ -35,7 +41,7 @@ HeaderCheck::Result HeaderCheck::finish() {
     if (missing_) {
         return Result::Missing;
     }
-    return stale_ || matched_ != old_.data().size() ? Result::Stale : Result::Current;
+    return stale_ || matched_ != body_.size() ? Result::Stale : Result::Current;
 }
 
 } // namespace keltrop

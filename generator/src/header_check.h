@@ -1,5 +1,6 @@
 // --check: takes the new header's chunks as HeaderFile does, but only compares them with the
-// header on disk, writing nothing. It stops taking chunks at the first difference.
+// header on disk, writing nothing. It stops taking chunks at the first difference. The digest line
+// that ends the header on disk is left out: it tells nothing of the content.
 #pragma once
 
 #include "platform.h"
@@ -25,6 +26,7 @@ public:
 
 private:
     platform::Mapping old_;
+    std::string_view body_; // of old_, but for its digest line
     bool missing_ = false;
     bool failed_ = false;
     bool stale_ = false;

@@ -1,5 +1,7 @@
 #include "header_file.h"
 
+#include "header_digest.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -70,7 +72,7 @@ void remove_abandoned_files(const std::string& folder) {
     }
 }
 
-HeaderFile::HeaderFile(std::string path) : path_(std::move(path)) {
+HeaderFile::HeaderFile(std::string path, bool digest_line) : path_(std::move(path)) {
     platform::File old;
     platform::FileKind kind;
     std::string ignored;
@@ -78,7 +80,11 @@ HeaderFile::HeaderFile(std::string path) : path_(std::move(path)) {
     if (old.open_read(path_, kind, ignored)) {
         // An old header too large to map is taken as different: it is replaced.
         has_old_ = old.mode(old_mode_);
+        has_old_time_ = old.modified(old_time_);
         comparable_ = same_ = old.map(old_, mappable, too_large, ignored);
+        DigestLine line;
+        old_body_ =
+            digest_line && find_digest_line(old_.data(), line) ? line.at : old_.data().size();
     } else if (kind == platform::FileKind::Folder || kind == platform::FileKind::Other) {
         reason_ = "it is not a regular file";
         failed_ = true;
@@ -160,15 +166,32 @@ bool HeaderFile::write(std::string_view chunk) {
     return new_.write_all(chunk, reason_) || fail();
 }
 
-HeaderFile::Result HeaderFile::commit() {
+void HeaderFile::renew_last_line(std::string_view last_line) {
+    // Best effort: whatever fails, the old header stays as it is, and the next run compares again.
+    bool busy = false;
+    if (has_old_time_ && start_new_file() && new_.write_all(last_line, reason_) &&
+        new_.set_modified(old_time_, reason_)) {
+        old_ = platform::Mapping(); // Windows moves nothing over a file that is mapped
+        if (new_.close(reason_) && platform::rename_over(temp_path_, path_, busy, reason_)) {
+            platform::forget_temporary();
+            temp_path_.clear();
+        }
+    }
+    discard();
+}
+
+HeaderFile::Result HeaderFile::commit(std::string_view last_line) {
     if (failed_) {
         return Result::Failed;
     }
-    if (same_ && matched_ == old_.data().size() && !old_.damaged()) {
+    if (same_ && matched_ == old_body_ && !old_.damaged()) {
+        if (old_.data().substr(old_body_) != last_line && !old_mode_.read_only) {
+            renew_last_line(last_line);
+        }
         committed_ = true;
         return Result::Unchanged;
     }
-    if (!new_.valid() && !start_new_file()) {
+    if (!write(last_line) || (!new_.valid() && !start_new_file())) {
         return Result::Failed;
     }
     old_ = platform::Mapping(); // Windows moves nothing over a file that is mapped

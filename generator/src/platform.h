@@ -132,6 +132,10 @@ public:
     bool mode(FileMode& mode) const;
     // Gives the file the permission bits of another.
     bool set_mode(const FileMode& mode, std::string& reason);
+    // When the file's content last changed, in the system's own units; and setting it (after the
+    // last write), so that a file rewritten with what counts as the same content keeps it.
+    bool modified(std::int64_t& time) const;
+    bool set_modified(std::int64_t time, std::string& reason);
 
 private:
     std::intptr_t handle_ = -1; // a file descriptor, or a Windows HANDLE

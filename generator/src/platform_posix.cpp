@@ -242,6 +242,32 @@ bool File::set_mode(const FileMode& mode, std::string& reason) {
     return true;
 }
 
+bool File::modified(std::int64_t& time) const {
+    struct stat st;
+    if (::fstat(static_cast<int>(handle_), &st) != 0) {
+        return false;
+    }
+    time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+bool File::set_modified(std::int64_t time, std::string& reason) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT; // the access time stays the new file's
+    times[1].tv_sec = static_cast<time_t>(time / 1000000000);
+    times[1].tv_nsec = static_cast<long>(time % 1000000000);
+    if (times[1].tv_nsec < 0) { // before 1970
+        times[1].tv_sec -= 1;
+        times[1].tv_nsec += 1000000000;
+    }
+    if (::futimens(static_cast<int>(handle_), times) != 0) {
+        reason = reason_of(errno);
+        return false;
+    }
+    return true;
+}
+
 bool File::close(std::string& reason) {
     if (handle_ == -1) {
         return true;

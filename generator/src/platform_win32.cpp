@@ -376,6 +376,27 @@ bool File::set_mode(const FileMode& mode, std::string& reason) {
     return true;
 }
 
+bool File::modified(std::int64_t& time) const {
+    FILETIME written;
+    if (!GetFileTime(reinterpret_cast<HANDLE>(handle_), nullptr, nullptr, &written)) {
+        return false;
+    }
+    time = static_cast<std::int64_t>((static_cast<std::uint64_t>(written.dwHighDateTime) << 32) |
+                                     written.dwLowDateTime);
+    return true;
+}
+
+bool File::set_modified(std::int64_t time, std::string& reason) {
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(time));
+    written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(time) >> 32);
+    if (!SetFileTime(reinterpret_cast<HANDLE>(handle_), nullptr, nullptr, &written)) {
+        reason = reason_of(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 bool File::close(std::string& reason) {
     if (handle_ == -1) {
         return true;

@@ -2,6 +2,7 @@
 // report and exit status of each outcome.
 #include "app.h"
 #include "generate.h"
+#include "header_digest.h"
 #include "platform.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <poll.h>
+#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,6 +56,22 @@ public:
         return names;
     }
     Outcome generate(const std::string& name) const { return run({path(name)}); }
+
+    // The header `name` but for its last line, which must be a digest line: the core's bytes.
+    std::string body(const std::string& name) const {
+        const std::string header = get(name);
+        const std::size_t end =
+            header.size() >= 2 ? header.rfind('\n', header.size() - 2) : std::string::npos;
+        const std::size_t last = end == std::string::npos ? 0 : end + 1;
+        EXPECT_TRUE(is_digest_line(header.substr(last))) << header.substr(last);
+        return header.substr(0, last);
+    }
+    static bool is_digest_line(const std::string& line) {
+        static const std::regex form("// keltrop " +
+                                     std::regex_replace(KELTROP_VERSION, std::regex("\\."), "\\.") +
+                                     " digest [0-9a-f]{32}: [0-9]+ sections?, [0-9]+ constants?\n");
+        return std::regex_match(line, form);
+    }
 
     // A run in a child process, with `before` called in the child first: whatever happens (a
     // FIFO that blocks, a signal), the test goes on. `status` is the exit status, or 128 + the
@@ -162,7 +180,7 @@ TEST_F(App, SectionGivenAgainAfterOthers) {
     // Written from memory rather than as it is read: the same bytes either way.
     put("app.ini", "[A]\nx = 1\n[B]\ny = 2\n[A]\nz = 3\n");
     EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 2 sections, 3 constants\n");
-    EXPECT_EQ(get("app.h"), keltrop::generate(get("app.ini"), "app.ini").header);
+    EXPECT_EQ(body("app.h"), keltrop::generate(get("app.ini"), "app.ini").header);
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 2 sections, 3 constants, unchanged\n");
 }
@@ -204,7 +222,7 @@ TEST_F(App, OldHeaderLongerShorterOrDifferentLate) {
             EXPECT_EQ(o.status, exit_ok) << o.report;
             good = keltrop::generate(input, "app.ini").header;
         }
-        EXPECT_EQ(get("app.h"), good);
+        EXPECT_EQ(body("app.h"), good);
         EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     }
 }
@@ -322,6 +340,174 @@ TEST_F(App, ReadOnlyHeaderIsLeftAlone) {
                             "\": it is read-only; make it writable to have it replaced\n");
     EXPECT_EQ(get("app.h"), good);
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
+    // Only its digest line would change: it stays as it is all the same.
+    put("app.ini", "; a comment\n\nk = 1\n");
+    EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 0 sections, 1 constant, unchanged\n");
+    EXPECT_EQ(get("app.h"), good);
+    EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
+}
+
+// The digest line that a run of app.ini with `settings` and these options gives for `body`.
+std::string line_for(const std::string& settings, const std::string& body, std::size_t sections,
+                     std::size_t constants, Style style = Style::Cpp98,
+                     const std::string& name_space = "",
+                     Duplicates duplicates = Duplicates::Error) {
+    Digest digest = start_digest(RunKey{settings, "app.ini", "app", name_space, style, duplicates});
+    digest.add(body);
+    return digest_line(digest, sections, constants);
+}
+
+TEST_F(App, HeaderWithItsDigestLineIsCurrentWithoutReading) {
+    // A body that the settings file would never give, ended by the line that a run would compute
+    // for it: the run trusts the line, and neither reads the settings file nor touches the header.
+    const std::string settings = "[W]\nWidth = 640\n";
+    put("app.ini", settings);
+    const std::string made = "// made by hand\n";
+    const std::string header = made + line_for(settings, made, 7, 9);
+    put("app.h", header);
+    const utimbuf old{1000000000, 1000000000};
+    ASSERT_EQ(utime(path("app.h").c_str(), &old), 0);
+    Outcome o = run({"--depfile", path("app.d"), path("app.ini")});
+    EXPECT_EQ(o.status, exit_ok);
+    EXPECT_EQ(o.report, "app.ini -> app.h: 7 sections, 9 constants, unchanged\n");
+    EXPECT_EQ(get("app.h"), header);
+    struct stat st;
+    ASSERT_EQ(stat(path("app.h").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1000000000);
+    EXPECT_EQ(get("app.d"), path("app.h") + ": " + path("app.ini") + "\n");
+    o = run({"--check", path("app.ini")});
+    EXPECT_EQ(o.status, exit_ok);
+    EXPECT_EQ(o.report, "app.ini -> app.h: current\n");
+    EXPECT_EQ(files(), (Names{"app.d", "app.h", "app.ini"}));
+}
+
+TEST_F(App, DuplicatesModesAlwaysReadTheFile) {
+    // Their notes cannot come from the header: even a line that would match is not trusted.
+    const std::string settings = "k = 1\nk = 2\n";
+    put("app.ini", settings);
+    const struct {
+        const char* option;
+        Duplicates mode;
+        const char* note;
+        const char* kept;
+    } cases[] = {
+        {"--duplicates=first", Duplicates::First,
+         "app.ini:2:1: note: duplicate key \"k\" dropped (first given at line 1)\n",
+         "static const int k = 1;"},
+        {"--duplicates=last", Duplicates::Last,
+         "app.ini:1: note: duplicate key \"k\" dropped (given again at line 2)\n",
+         "static const int k = 2;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const std::string made = "// made by hand\n";
+        put("app.h", made + line_for(settings, made, 0, 1, Style::Cpp98, "", c.mode));
+        for (int again = 0; again < 2; ++again) {
+            const Outcome o = run({c.option, path("app.ini")});
+            EXPECT_EQ(o.status, exit_ok);
+            EXPECT_EQ(o.report, std::string("app.ini -> app.h: 0 sections, 1 constant") +
+                                    (again ? ", unchanged\n" : "\n") + c.note);
+            EXPECT_NE(body("app.h").find(c.kept), std::string::npos);
+        }
+    }
+}
+
+TEST_F(App, AnythingElseIsReadAndWrittenAgain) {
+    // From the header of a first run, each change gives a full run and a correct header, whose
+    // new digest line is the one that the next run trusts. When the body stays the same, the
+    // run says unchanged and the header keeps its time stamp, but gets the new line.
+    const std::string settings = "[W]\nWidth = 640\n";
+    using Change = std::function<void(App&, std::string & header)>;
+    const auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.rfind(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    const auto last_line = [](const std::string& header) {
+        return header.rfind('\n', header.size() - 2) + 1;
+    };
+    const struct {
+        const char* what;
+        Change change;
+        bool unchanged;
+        Style style;
+        const char* name_space;
+    } cases[] = {
+        {"a value edited", [](App& t, std::string&) { t.put("app.ini", "[W]\nWidth = 641\n"); },
+         false, Style::Cpp98, nullptr},
+        {"a comment that the header does not carry",
+         [](App& t, std::string&) { t.put("app.ini", "; for the reader\n\n[W]\nWidth = 640\n"); },
+         true, Style::Cpp98, nullptr},
+        {"another style", [](App&, std::string&) {}, false, Style::Cpp17, nullptr},
+        {"another namespace", [](App&, std::string&) {}, false, Style::Cpp98, "cfg::app"},
+        {"one byte of the body edited", [&](App&, std::string& h) { replace(h, "640", "64O"); },
+         false, Style::Cpp98, nullptr},
+        {"a digit of the digest changed",
+         [&](App&, std::string& h) {
+             char& digit = h[h.find(" digest ", last_line(h)) + 9];
+             digit = digit == '0' ? '1' : '0';
+         },
+         true, Style::Cpp98, nullptr},
+        {"the counts changed",
+         [&](App&, std::string& h) { replace(h, "1 constant", "2 constants"); }, true, Style::Cpp98,
+         nullptr},
+        {"another version", [&](App&, std::string& h) { replace(h, KELTROP_VERSION, "1.0.0.0"); },
+         true, Style::Cpp98, nullptr},
+        {"no digest line, as an older keltrop wrote it",
+         [&](App&, std::string& h) { h.resize(last_line(h)); }, true, Style::Cpp98, nullptr},
+        {"the last line cut short", [](App&, std::string& h) { h.pop_back(); }, false, Style::Cpp98,
+         nullptr},
+        {"the last line ending in CRLF", [&](App&, std::string& h) { replace(h, "\n", "\r\n"); },
+         false, Style::Cpp98, nullptr},
+        {"every line ending in CRLF",
+         [](App&, std::string& h) { h = std::regex_replace(h, std::regex("\n"), "\r\n"); }, false,
+         Style::Cpp98, nullptr},
+        {"a long last line after it",
+         [](App&, std::string& h) { h += std::string(5000, '/') + "\n"; }, false, Style::Cpp98,
+         nullptr},
+        {"a long last line in its place",
+         [&](App&, std::string& h) {
+             h = h.substr(0, last_line(h)) + std::string(5000, '/') + "\n";
+         },
+         false, Style::Cpp98, nullptr},
+        {"only the digest line", [&](App&, std::string& h) { h = h.substr(last_line(h)); }, false,
+         Style::Cpp98, nullptr},
+        {"empty", [](App&, std::string& h) { h.clear(); }, false, Style::Cpp98, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("app.ini", settings);
+        std::remove(path("app.h").c_str());
+        ASSERT_EQ(generate("app.ini").status, exit_ok);
+        std::string header = get("app.h");
+        c.change(*this, header);
+        put("app.h", header);
+        const utimbuf old{1000000000, 1000000000};
+        ASSERT_EQ(utime(path("app.h").c_str(), &old), 0);
+
+        std::vector<std::string> args;
+        if (c.style == Style::Cpp17) {
+            args.push_back("--style=c++17");
+        }
+        if (c.name_space != nullptr) {
+            args.insert(args.end(), {"--namespace", c.name_space});
+        }
+        args.push_back(path("app.ini"));
+        const Outcome o = run(args);
+        EXPECT_EQ(o.status, exit_ok);
+        EXPECT_EQ(o.report, std::string("app.ini -> app.h: 1 section, 1 constant") +
+                                (c.unchanged ? ", unchanged\n" : "\n"));
+        const std::string name_space = c.name_space != nullptr ? c.name_space : "";
+        const std::string now = body("app.h");
+        EXPECT_EQ(now,
+                  keltrop::generate(get("app.ini"), "app.ini", ParseOptions(), c.style, name_space)
+                      .header);
+        EXPECT_EQ(get("app.h"), now + line_for(get("app.ini"), now, 1, 1, c.style, name_space));
+        struct stat st;
+        ASSERT_EQ(stat(path("app.h").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime == 1000000000, c.unchanged);
+        EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
+    }
 }
 
 TEST_F(App, InterruptedRunLeavesNoTemporaryFile) {
@@ -353,7 +539,7 @@ TEST_F(App, InterruptedRunLeavesNoTemporaryFile) {
         EXPECT_EQ(generate("app.ini").status, exit_ok);
         EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     }
-    EXPECT_EQ(get("app.h"), keltrop::generate(get("app.ini"), "app.ini").header);
+    EXPECT_EQ(body("app.h"), keltrop::generate(get("app.ini"), "app.ini").header);
 }
 
 TEST_F(App, LeftoversOfLiveRunsAndOtherFilesStay) {
