@@ -6,7 +6,8 @@
      a floor program that reads the file and writes as many bytes as the header has (goal: within
      3x), and against Python's configparser reading it (goal: >= 30x); its peak memory (maximum
      resident set) against the file's size (goal: at most the size + 16 MiB); and a run whose
-     header is already current against one that writes it (goal: at most 0.5x);
+     header is already current against one that writes it (goal: at most 0.5x), and the speed
+     of the digest that tells it current, against a plain read of the same bytes in memory;
   2. sections that come back: the reference's sections each in two halves, the second halves
      after all the first, against the same halves one after the other (goal: at most 2x);
   3. linearity: 250,000, 500,000 and 1,000,000 keys in one section, and the ratio of the time per
@@ -14,7 +15,7 @@
 
 Each time is the best of N runs of the whole process (start, read, work, write, exit), the
 programs compared taking turns in each round. Inputs are made in a scratch folder (never in the
-repository). Needs libinih-dev, pkg-config and a C compiler (tools/setup.sh installs them) and the
+repository). Needs libinih-dev, pkg-config, a C and a C++ compiler (tools/setup.sh installs them) and the
 native build (tools/build.sh).
 
   usage: run.py [--keltrop PATH] [--runs N] [--work DIR]
@@ -71,6 +72,17 @@ def build_inih_parser(work):
     except (OSError, subprocess.CalledProcessError):
         flags = ["-linih"]  # libinih-dev without pkg-config
     return build(work, HERE / "inih_parse.c", flags)
+
+
+def digest_speed(work):
+    """(GB/s of the header's digest, its time against a plain read of the same bytes)."""
+    program = work / "digest_speed"
+    subprocess.run(["c++", "-O3", "-std=c++17", f"-I{REPO / 'generator/src'}",
+                    str(HERE / "digest_speed.cpp"), str(REPO / "generator/src/digest.cpp"),
+                    "-o", str(program)], check=True)
+    digest, read, size, _ = subprocess.run([str(program)], check=True, capture_output=True,
+                                           text=True).stdout.split()
+    return int(size) / float(digest) / 1e9, float(digest) / float(read)
 
 
 def make(work, *args):
@@ -132,6 +144,9 @@ def main():
     print(f"  unchanged vs written:    {unchanged / written:6.2f}x the time (goal <= 0.5)")
     print(f"  peak memory {rss / MiB:.1f} MiB = the input + {(rss - size) / MiB:.1f} MiB"
           "   (goal: + 16 MiB at most)")
+    speed, against_read = digest_speed(work)
+    print(f"  digest of a current header: {speed:.1f} GB/s, {against_read:.2f}x the time of "
+          "reading the bytes (memchr)")
 
     print("sections that come back")
     halves, apart = make(work, "halves"), make(work, "apart")

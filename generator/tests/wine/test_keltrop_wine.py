@@ -99,6 +99,27 @@ def test_unchanged_header_keeps_its_time_stamp(wine, exe, tmp_path):
     assert header.stat().st_mtime == 1_000_000_000
 
 
+def test_new_digest_line_keeps_the_time_stamp(wine, exe, tmp_path):
+    """Only the digest line changes (a comment the header does not carry, a header without the
+    line): unchanged, and the header gets the native build's line but keeps its time stamp."""
+    ini, header, native = tmp_path / "app.ini", tmp_path / "app.h", tmp_path / "native.h"
+    ini.write_bytes(b"[A]\r\nx = 1\r\n")
+    assert run(wine, exe, ini, cwd=tmp_path).returncode == 0
+    for change in ("a comment", "no digest line"):
+        if change == "a comment":
+            ini.write_bytes(b"; a note\r\n\r\n[A]\r\nx = 1\r\n")
+        else:
+            header.write_bytes(header.read_bytes().rsplit(b"\n", 2)[0] + b"\n")
+        os.utime(header, (1_000_000_000, 1_000_000_000))
+        r = run(wine, exe, ini, cwd=tmp_path)
+        assert lines(r.stdout) == [b"app.ini -> app.h: 1 section, 1 constant, unchanged"], change
+        subprocess.run([NATIVE, "-o", native, ini], check=True, capture_output=True)
+        assert header.read_bytes() == native.read_bytes(), change
+        assert header.read_bytes().splitlines()[-1].startswith(b"// keltrop "), change
+        assert header.stat().st_mtime == 1_000_000_000, change
+        assert sorted(os.listdir(tmp_path)) == ["app.h", "app.ini", "native.h"]
+
+
 def test_errors_leave_the_old_header_and_no_temporary_file(wine, exe, tmp_path):
     ini = tmp_path / "app.ini"
     ini.write_bytes(b"k = 1\n")
