@@ -23,6 +23,15 @@ public:
     // A constant at the end of namespace `ns`, with the comment lines right above its key.
     virtual void add_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
                               std::string_view doc) = 0;
+
+    // True once the builder has no use for more: the parser may then stop early.
+    bool stopped() const { return stopped_; }
+
+protected:
+    void stop() { stopped_ = true; }
+
+private:
+    bool stopped_ = false;
 };
 
 } // namespace keltrop

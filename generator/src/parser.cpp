@@ -423,7 +423,7 @@ void Parser::add(std::string_view key, std::string_view id, const Value& value, 
 
 } // namespace
 
-void parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
+bool parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
            Diagnostics& diagnostics, const ParseOptions& options) {
     std::string decoded;
     std::vector<Diagnostic> decoding_errors;
@@ -443,7 +443,12 @@ void parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
     Parser parser(writer, counts, diagnostics, options, line_count);
     LineReader lines(text);
     std::string_view line;
+    bool complete = true;
     while (lines.next(line)) {
+        if (writer.stopped() && diagnostics.empty()) {
+            complete = false;
+            break;
+        }
         decoding_errors_before(lines.number());
         if (lines.had_nul()) {
             parser.end_value();
@@ -457,6 +462,7 @@ void parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
     // A key's errors wait until its value ends, and with --duplicates=last a line is dropped
     // when a later one replaces it: the report lists them by line all the same.
     diagnostics.sort_by_line();
+    return complete;
 }
 
 } // namespace keltrop

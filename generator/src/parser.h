@@ -38,7 +38,9 @@ struct ParseOptions {
     Duplicates duplicates = Duplicates::Error;
 };
 
-void parse(std::string_view text, HeaderBuilder& builder, ParseCounts& counts,
+// False if it stopped before the end because the builder stopped (builder.stopped()) while no
+// error had been found: the counts and diagnostics are then of the part read.
+bool parse(std::string_view text, HeaderBuilder& builder, ParseCounts& counts,
            Diagnostics& diagnostics, const ParseOptions& options = ParseOptions());
 
 } // namespace keltrop

@@ -75,6 +75,7 @@ void HeaderWriter::send() {
 bool HeaderWriter::enter(std::uint32_t ns) {
     if (!in_order_ || !namespaces_[ns].open) {
         in_order_ = false;
+        stop();
         return false;
     }
     while (open_.back() != ns) {
@@ -210,20 +211,22 @@ bool write_header(std::string_view input, std::string_view source_name, const He
                   Diagnostics& errors) {
     {
         HeaderWriter writer(source_name, form, sink, HeaderWriter::Order::AsRead);
-        parse(input, writer, counts, errors, options);
-        if (!errors.empty()) {
+        const bool complete = parse(input, writer, counts, errors, options);
+        if (complete && !errors.empty()) {
             return false;
         }
-        if (writer.in_order()) {
+        if (complete && writer.in_order()) {
             return writer.finish();
         }
     }
+    // Out of order: the file is read again from the start (the first reading stopped where it
+    // found that), and what it says holds.
     sink.restart();
+    counts = ParseCounts();
+    errors = Diagnostics();
     HeaderWriter writer(source_name, form, sink, HeaderWriter::Order::Held);
-    ParseCounts again;
-    Diagnostics none;
-    parse(input, writer, again, none, options);
-    return writer.finish();
+    parse(input, writer, counts, errors, options);
+    return errors.empty() && writer.finish();
 }
 
 } // namespace keltrop

@@ -3,10 +3,11 @@
 // it, and the constants in source order. Pure ASCII, '\n' line endings and no time stamp: the
 // same input gives the same bytes.
 //
-// Each line is spelt straight into a chunk of about 1 MB, which goes to a sink when full. That
+// Each line is spelt straight into a chunk of 256 KiB, which goes to a sink when full. That
 // needs the sections to keep together: once a namespace gets more after it was closed (a section
 // given again after others, or "[A.C]" after "[A]" and "[B]"), what was sent is of no use. The
-// writer then stops, and the file is read again by a writer that holds its chunks, keeping for
+// writer then stops, and so does the parser (unless it has found errors, which it goes on to
+// report); the file is read again from the start by a writer that holds its chunks, keeping for
 // each namespace the list of its pieces, and sends the header in the order of the namespace tree
 // at the end (write_header() does both).
 #pragma once

@@ -86,6 +86,58 @@ TEST(Stream, StopsWhenAClosedNamespaceGetsMore) {
     }
 }
 
+// The first reading stops where a section comes back; the second reading, from the start,
+// alone says what the file holds: every error (once), every note and the counts of the whole file.
+TEST(Stream, ReadingAgainReportsTheWholeFile) {
+    struct Case {
+        const char* input;
+        Duplicates duplicates;
+        std::vector<std::size_t> error_lines;
+        std::vector<std::size_t> note_lines;
+        std::size_t sections;
+        std::size_t constants;
+    };
+    const Case cases[] = {
+        {"[A]\nx = 1\n[B]\n[A]\ny = 2\n[C]\nz = 3\nw =\n", Duplicates::Error, {}, {}, 3, 4},
+        // An error after the section that comes back, one before, and one on each side.
+        {"[A]\nx = 1\n[B]\n[A]\ny = 2\n[C\n", Duplicates::Error, {6}, {}, 0, 0},
+        {"[A]\nx = 99999999999999999999\n[B]\n[A]\ny = 2\n", Duplicates::Error, {2}, {}, 0, 0},
+        {"[A]\nx = 99999999999999999999\n[B]\n[A]\ny = 2\n[C\n",
+         Duplicates::Error,
+         {2, 6},
+         {},
+         0,
+         0},
+        // A duplicate dropped after the section came back.
+        {"[A]\nx = 1\n[B]\n[A]\nx = 2\ny = 3\n", Duplicates::First, {}, {5}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        StringSink sink;
+        ParseCounts counts;
+        Diagnostics errors;
+        ParseOptions options;
+        options.duplicates = c.duplicates;
+        const bool ok =
+            write_header(c.input, "t.ini", header_form("t"), sink, options, counts, errors);
+        EXPECT_EQ(ok, c.error_lines.empty()) << c.input;
+        std::vector<std::size_t> error_lines, note_lines;
+        for (const Diagnostic& d : errors.shown()) {
+            error_lines.push_back(d.line);
+        }
+        for (const Diagnostic& d : errors.notes().shown()) {
+            note_lines.push_back(d.line);
+        }
+        EXPECT_EQ(error_lines, c.error_lines) << c.input;
+        EXPECT_EQ(errors.total(), c.error_lines.size()) << c.input;
+        EXPECT_EQ(note_lines, c.note_lines) << c.input;
+        if (ok) {
+            EXPECT_EQ(counts.sections, c.sections) << c.input;
+            EXPECT_EQ(counts.constants, c.constants) << c.input;
+            EXPECT_EQ(sink.text, held(c.input)) << c.input;
+        }
+    }
+}
+
 TEST(Stream, LargeHeaderInChunks) {
     std::string input;
     for (int s = 0; s < 200; ++s) {
