@@ -103,6 +103,7 @@ private:
     // A key line whose value may go on in the lines that follow.
     struct Pending {
         std::string_view key;
+        bool plain = false;          // the key is its own identifier
         std::string_view value;      // as on the key line
         std::string continued;       // the value joined with the lines that continue it
         std::size_t line = 0;        // 0: none
@@ -114,8 +115,9 @@ private:
 
     void section_line(std::string_view s, std::size_t n, std::string_view doc);
     void section(std::string_view inner, std::size_t n, std::string_view doc);
-    void key(std::string_view key, std::size_t n, bool bare, std::string_view text, bool continued,
-             std::string_view doc);
+    // `plain`: the name is its own identifier (is_plain_identifier()).
+    void key(std::string_view key, bool plain, std::size_t n, bool bare, std::string_view text,
+             bool continued, std::string_view doc);
     void add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
              std::string_view doc);
     bool identifier(std::string_view name, std::string_view& id);
@@ -217,14 +219,19 @@ void Parser::line(std::string_view text, std::size_t n, char next) {
         diags_.add(n, quote(s.substr(0, end)) + " directives are not supported", column(s));
         return;
     }
-    // The first '=' or ':', found with memchr: '=' in the line, then ':' in the key before it.
+    // The first '=' or ':': '=' found with memchr, then ':' in the key before it, unless that
+    // key is a plain identifier (which has no ':').
     std::size_t separator = std::min(s.find('='), s.size());
-    separator = std::min(s.substr(0, separator).find(':'), separator);
+    std::string_view name = trim(s.substr(0, separator));
+    const bool plain = is_plain_identifier(name);
+    if (!plain) {
+        separator = std::min(s.substr(0, separator).find(':'), separator);
+        name = trim(s.substr(0, separator));
+    }
     if (separator == s.size()) {
-        key(s, n, true, {}, false, doc);
+        key(s, plain, n, true, {}, false, doc);
         return;
     }
-    const std::string_view name = trim(s.substr(0, separator));
     if (name.empty()) {
         diags_.add(n, std::string("expected a key name before \"") + s[separator] + "\"",
                    column(s.substr(separator)));
@@ -234,10 +241,11 @@ void Parser::line(std::string_view text, std::size_t n, char next) {
     // Only a line that begins with a blank can continue the value, and a blank or comment line
     // can come before it; otherwise the key is done with at once.
     if (next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != ';' && next != '#') {
-        key(name, n, false, value, false, doc);
+        key(name, plain, n, false, value, false, doc);
         return;
     }
     pending_.key = name;
+    pending_.plain = plain;
     pending_.value = value;
     pending_.continued.clear();
     pending_.line = n;
@@ -256,10 +264,10 @@ void Parser::end_value() {
     const std::string_view here = line_;
     line_ = pending_.text; // for the columns of what is wrong with the key
     if (pending_.continued.empty()) {
-        key(pending_.key, n, false, pending_.value, false, pending_.doc);
+        key(pending_.key, pending_.plain, n, false, pending_.value, false, pending_.doc);
     } else {
         continued_.push_back(std::move(pending_.continued));
-        key(pending_.key, n, false, continued_.back(), true, pending_.doc);
+        key(pending_.key, pending_.plain, n, false, continued_.back(), true, pending_.doc);
     }
     line_ = here;
 }
@@ -355,10 +363,10 @@ void Parser::section(std::string_view inner, std::size_t n, std::string_view doc
 }
 
 // A key line: `text` is its value (continued: already joined), unless the key is bare.
-void Parser::key(std::string_view name, std::size_t n, bool bare, std::string_view text,
+void Parser::key(std::string_view name, bool plain, std::size_t n, bool bare, std::string_view text,
                  bool continued, std::string_view doc) {
-    std::string_view id;
-    if (!identifier(name, id)) {
+    std::string_view id = name;
+    if (!plain && !mapped_identifier(name, id)) {
         diags_.add(n,
                    bare ? "key without a value " + quote(name) +
                               " has non-ASCII bytes; use ASCII letters, digits and \"_\", "
