@@ -137,6 +137,16 @@ public:
 
 using Names = std::vector<std::string>;
 
+// The digest line that a run of app.ini with `settings` and these options gives for `body`.
+std::string line_for(const std::string& settings, const std::string& body, std::size_t sections,
+                     std::size_t constants, Style style = Style::Cpp98,
+                     const std::string& name_space = "",
+                     Duplicates duplicates = Duplicates::Error) {
+    Digest digest = start_digest(RunKey{settings, "app.ini", "app", name_space, style, duplicates});
+    digest.add(body);
+    return digest_line(digest, sections, constants);
+}
+
 TEST_F(App, WritesTheHeaderBeside) {
     put("app.ini", "[W]\nWidth = 640\n");
     const Outcome o = generate("app.ini");
@@ -180,7 +190,10 @@ TEST_F(App, SectionGivenAgainAfterOthers) {
     // Written from memory rather than as it is read: the same bytes either way.
     put("app.ini", "[A]\nx = 1\n[B]\ny = 2\n[A]\nz = 3\n");
     EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 2 sections, 3 constants\n");
-    EXPECT_EQ(body("app.h"), keltrop::generate(get("app.ini"), "app.ini").header);
+    const std::string header = keltrop::generate(get("app.ini"), "app.ini").header;
+    EXPECT_EQ(body("app.h"), header);
+    // Its digest line is over the bytes held and written.
+    EXPECT_EQ(get("app.h"), header + line_for(get("app.ini"), header, 2, 3));
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 2 sections, 3 constants, unchanged\n");
 }
@@ -197,7 +210,7 @@ TEST_F(App, OldHeaderLongerShorterOrDifferentLate) {
     }
     const std::string changed_first = "[S0]\nfirst = 1\n" + big.substr(5);
     // A section that comes back after megabytes were sent makes the run start again, holding the
-    // header.
+    // header (and its digest line is over that header alone).
     const std::string back_again = big + "[S0]\nback = 1\n";
     const std::vector<std::string> inputs = {big,
                                              big + "[Z]\nz = 1\n",
@@ -220,9 +233,10 @@ TEST_F(App, OldHeaderLongerShorterOrDifferentLate) {
             EXPECT_EQ(o.status, exit_input_errors);
         } else {
             EXPECT_EQ(o.status, exit_ok) << o.report;
-            good = keltrop::generate(input, "app.ini").header;
+            const Generated g = keltrop::generate(input, "app.ini");
+            good = g.header + line_for(input, g.header, g.counts.sections, g.counts.constants);
         }
-        EXPECT_EQ(body("app.h"), good);
+        EXPECT_EQ(get("app.h"), good);
         EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     }
 }
@@ -345,16 +359,6 @@ TEST_F(App, ReadOnlyHeaderIsLeftAlone) {
     EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 0 sections, 1 constant, unchanged\n");
     EXPECT_EQ(get("app.h"), good);
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
-}
-
-// The digest line that a run of app.ini with `settings` and these options gives for `body`.
-std::string line_for(const std::string& settings, const std::string& body, std::size_t sections,
-                     std::size_t constants, Style style = Style::Cpp98,
-                     const std::string& name_space = "",
-                     Duplicates duplicates = Duplicates::Error) {
-    Digest digest = start_digest(RunKey{settings, "app.ini", "app", name_space, style, duplicates});
-    digest.add(body);
-    return digest_line(digest, sections, constants);
 }
 
 TEST_F(App, HeaderWithItsDigestLineIsCurrentWithoutReading) {
