@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "background_sink.h"
 #include "command_line.h"
 #include "depfile.h"
 #include "header_check.h"
@@ -128,11 +129,12 @@ Outcome generate_file(const Command& command) {
         file.emplace(header_path, true);
     }
     DigestSink sink(check ? static_cast<ChunkSink&>(*check) : *file, start);
+    BackgroundSink background(sink); // hashing, comparing and writing beside the reading
     ParseCounts counts;
     Diagnostics errors;
     const HeaderForm form = header_form(name_bytes, command.name_space, command.style);
-    const bool written =
-        write_header(input.content.data(), source, form, sink, command.options, counts, errors);
+    const bool written = write_header(input.content.data(), source, form, background,
+                                      command.options, counts, errors);
     if (input.content.damaged()) { // cut shorter while it was read: what was read is not the file
         return failure("cannot read " + shown_path(path) + ": the file changed while it was read");
     }

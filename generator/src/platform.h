@@ -9,6 +9,7 @@
 #include "paths.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +175,27 @@ bool may_be_writing(unsigned long id, const std::string& path);
 // The names in a folder ("" for the current one); false if it cannot be read.
 bool list_folder(const std::string& folder, std::vector<std::string>& names);
 void sleep_ms(unsigned ms);
+
+// A thread beside the main one that runs one job at a time: the header's comparing and writing
+// go on there while the main thread reads on. Interruptions are handled on the main thread. If no
+// thread can be made, each job runs at once on the caller's.
+class Worker {
+public:
+    Worker();
+    ~Worker(); // waits for the job, then ends the thread
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Waits until the job given before is done, then gives this one and returns.
+    void run(void (*job)(void*), void* argument);
+    // Returns once the job given last is done.
+    void wait();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 // An interruption (SIGINT, SIGTERM, SIGHUP, SIGPIPE; console control events on Windows) removes
 // the temporary file named by watch_temporary() before the process ends, and a file-size limit

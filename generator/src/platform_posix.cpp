@@ -1,6 +1,11 @@
 #include "platform.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <csignal>
 #include <climits>
@@ -320,15 +325,18 @@ void sleep_ms(unsigned ms) {
 
 namespace {
 
-// The temporary file's path for the signal handler, which may only read memory that is set
-// before it can run: the path is changed with the signals blocked.
-char watched_path[8192];
-volatile std::sig_atomic_t watching = 0;
+// The temporary file's path for the signal handler, which runs on the main thread (the worker
+// blocks interruptions) while the path may be set on the worker's: a new path goes to the buffer
+// not in use, which then becomes the one in use (an atomic that is free of locks, safe in a
+// handler). The signals are blocked meanwhile for a path set on the main thread.
+char watched_paths[2][8192];
+std::atomic<int> watched{-1}; // the buffer in use, -1 for none
 const int interruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void on_interruption(int signal) {
-    if (watching) {
-        ::unlink(watched_path);
+    const int in_use = watched.load();
+    if (in_use >= 0) {
+        ::unlink(watched_paths[in_use]);
     }
     // The signal's own end, with its own exit status, for whoever waits for this process.
     ::signal(signal, SIG_DFL);
@@ -371,16 +379,91 @@ void handle_interruptions() {
 
 void watch_temporary(const std::string& path) {
     SignalsBlocked blocked;
-    watching = 0;
-    if (path.size() < sizeof watched_path) {
-        std::memcpy(watched_path, path.c_str(), path.size() + 1);
-        watching = 1;
+    const int next = watched.load() == 0 ? 1 : 0;
+    if (path.size() < sizeof watched_paths[next]) {
+        std::memcpy(watched_paths[next], path.c_str(), path.size() + 1);
+        watched.store(next);
+    } else {
+        watched.store(-1);
     }
 }
 
 void forget_temporary() {
     SignalsBlocked blocked;
-    watching = 0;
+    watched.store(-1);
+}
+
+struct Worker::State {
+    std::mutex lock;
+    std::condition_variable changed;
+    void (*job)(void*) = nullptr;
+    void* argument = nullptr;
+    bool busy = false; // a job was given and is not done
+    bool ending = false;
+    std::thread thread;
+
+    void run_jobs() {
+        std::unique_lock<std::mutex> held(lock);
+        while (true) {
+            changed.wait(held, [this] { return busy || ending; });
+            if (!busy) {
+                return;
+            }
+            held.unlock();
+            job(argument);
+            held.lock();
+            busy = false;
+            changed.notify_all();
+        }
+    }
+};
+
+Worker::Worker() : state_(new State) {
+    // The thread starts with the interruptions blocked, so that they go to the main thread.
+    sigset_t set;
+    sigset_t old;
+    sigemptyset(&set);
+    for (const int s : interruptions) {
+        sigaddset(&set, s);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &set, &old);
+    try {
+        state_->thread = std::thread([state = state_.get()] { state->run_jobs(); });
+    } catch (const std::system_error&) {
+        // No thread: jobs run on the caller's.
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+Worker::~Worker() {
+    if (state_->thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> held(state_->lock);
+            state_->ending = true;
+        }
+        state_->changed.notify_all();
+        state_->thread.join(); // after the job: `ending` is looked at only between jobs
+    }
+}
+
+void Worker::run(void (*job)(void*), void* argument) {
+    if (!state_->thread.joinable()) {
+        job(argument);
+        return;
+    }
+    std::unique_lock<std::mutex> held(state_->lock);
+    state_->changed.wait(held, [this] { return !state_->busy; });
+    state_->job = job;
+    state_->argument = argument;
+    state_->busy = true;
+    state_->changed.notify_all();
+}
+
+void Worker::wait() {
+    if (state_->thread.joinable()) {
+        std::unique_lock<std::mutex> held(state_->lock);
+        state_->changed.wait(held, [this] { return !state_->busy; });
+    }
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -518,6 +518,79 @@ void forget_temporary() {
     LeaveCriticalSection(&watched_lock);
 }
 
+struct Worker::State {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE changed = CONDITION_VARIABLE_INIT;
+    void (*job)(void*) = nullptr;
+    void* argument = nullptr;
+    bool busy = false; // a job was given and is not done
+    bool ending = false;
+    HANDLE thread = nullptr;
+
+    void wait_until_idle() {
+        while (busy) {
+            SleepConditionVariableSRW(&changed, &lock, INFINITE, 0);
+        }
+    }
+
+    static DWORD WINAPI run_jobs(void* p) {
+        State& s = *static_cast<State*>(p);
+        AcquireSRWLockExclusive(&s.lock);
+        while (true) {
+            while (!s.busy && !s.ending) {
+                SleepConditionVariableSRW(&s.changed, &s.lock, INFINITE, 0);
+            }
+            if (!s.busy) {
+                break;
+            }
+            ReleaseSRWLockExclusive(&s.lock);
+            s.job(s.argument);
+            AcquireSRWLockExclusive(&s.lock);
+            s.busy = false;
+            WakeAllConditionVariable(&s.changed);
+        }
+        ReleaseSRWLockExclusive(&s.lock);
+        return 0;
+    }
+};
+
+Worker::Worker() : state_(new State) {
+    state_->thread = CreateThread(nullptr, 0, &State::run_jobs, state_.get(), 0, nullptr);
+}
+
+Worker::~Worker() {
+    if (state_->thread != nullptr) {
+        AcquireSRWLockExclusive(&state_->lock);
+        state_->ending = true;
+        WakeAllConditionVariable(&state_->changed);
+        ReleaseSRWLockExclusive(&state_->lock);
+        WaitForSingleObject(state_->thread, INFINITE); // after the job
+        CloseHandle(state_->thread);
+    }
+}
+
+void Worker::run(void (*job)(void*), void* argument) {
+    if (state_->thread == nullptr) {
+        job(argument);
+        return;
+    }
+    AcquireSRWLockExclusive(&state_->lock);
+    state_->wait_until_idle();
+    state_->job = job;
+    state_->argument = argument;
+    state_->busy = true;
+    WakeAllConditionVariable(&state_->changed);
+    ReleaseSRWLockExclusive(&state_->lock);
+}
+
+void Worker::wait() {
+    if (state_->thread != nullptr) {
+        AcquireSRWLockExclusive(&state_->lock);
+        state_->wait_until_idle();
+        ReleaseSRWLockExclusive(&state_->lock);
+    }
+}
+
 bool same_file(const std::string& a, const std::string& b) {
     BY_HANDLE_FILE_INFORMATION info[2];
     const std::string* paths[2] = {&a, &b};

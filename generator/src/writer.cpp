@@ -21,6 +21,9 @@ constexpr std::size_t last_block_size = std::size_t(32) << 20;
 HeaderWriter::HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink,
                            Order order)
     : sink_(sink), order_(order), epilogue_(spell_epilogue(form)), style_(form.style) {
+    if (order_ == Order::AsRead) {
+        blocks_.resize(2);
+    }
     namespaces_.push_back(Namespace{0, true});
     if (order_ == Order::Held) {
         held_.push_back(Held{{}, {}, none, none});
@@ -45,11 +48,16 @@ HeaderWriter::Span HeaderWriter::keep_line(std::string_view text) {
 char* HeaderWriter::more_room(std::size_t n) {
     std::size_t size = chunk_size + (std::size_t(16) << 10);
     if (order_ == Order::AsRead) {
+        // The sink may read the chunk sent last until it gets the next one: each goes to the
+        // other of two blocks.
         send();
-        if (!blocks_.empty() && blocks_.back().size() >= n) {
-            return free_;
+        active_ ^= 1;
+        if (blocks_[active_].size() < n) {
+            blocks_[active_] = BigBlock(n > size ? n : size);
         }
-        blocks_.clear();
+        start_ = free_ = blocks_[active_].data();
+        end_ = free_ + blocks_[active_].size();
+        return free_;
     } else {
         size = blocks_.empty() ? first_block_size : blocks_.back().size() * 2;
         size = size > last_block_size ? last_block_size : size;
@@ -69,7 +77,7 @@ void HeaderWriter::send() {
     if (free_ != start_) {
         sink_ok_ = sink_ok_ && sink_.write(std::string_view(start_, free_ - start_));
     }
-    start_ = free_ = blocks_.empty() ? nullptr : blocks_.back().data();
+    start_ = free_;
 }
 
 bool HeaderWriter::enter(std::uint32_t ns) {
@@ -157,13 +165,18 @@ void HeaderWriter::add_constant(std::uint32_t ns, std::string_view identifier, c
 
 void HeaderWriter::send_held() {
     // Depth-first through the namespaces, without recursion: a stack of the pieces to go on from.
-    std::string out;
-    out.reserve(chunk_size);
+    // The chunks alternate between two strings, as the sink may read one until it gets the next.
+    std::string chunks[2];
+    int active = 0;
+    chunks[0].reserve(chunk_size);
     const auto add = [&](std::string_view text) {
+        std::string& out = chunks[active];
         out.append(text.data(), text.size());
         if (out.size() >= chunk_size) {
             sink_ok_ = sink_ok_ && sink_.write(out);
-            out.clear();
+            active ^= 1;
+            chunks[active].clear();
+            chunks[active].reserve(chunk_size);
         }
     };
     std::vector<std::uint32_t> stack{held_[file_level].first};
@@ -190,7 +203,8 @@ void HeaderWriter::send_held() {
         }
     }
     add(epilogue_);
-    sink_ok_ = sink_ok_ && sink_.write(out);
+    sink_ok_ = sink_ok_ && sink_.write(chunks[active]);
+    sink_.settle(); // before the chunks go
 }
 
 bool HeaderWriter::finish() {

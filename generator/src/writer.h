@@ -27,10 +27,13 @@ namespace keltrop {
 class ChunkSink {
 public:
     virtual ~ChunkSink() = default;
-    // False when the chunk could not be taken; the writer then sends no more.
+    // False when the chunk could not be taken; the writer then sends no more. The chunk's bytes
+    // stay as they are until the next call (so a sink may go on with them after it returns).
     virtual bool write(std::string_view chunk) = 0;
     // Forgets everything written so far: the header starts again.
     virtual void restart() = 0;
+    // Returns once the sink is done with every chunk it was given (their memory may then go).
+    virtual void settle() {}
 };
 
 class HeaderWriter : public HeaderBuilder {
@@ -41,6 +44,7 @@ public:
     // header is framed and spelt.
     HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink,
                  Order order);
+    ~HeaderWriter() override { sink_.settle(); }
     HeaderWriter(const HeaderWriter&) = delete;
     HeaderWriter& operator=(const HeaderWriter&) = delete;
 
@@ -92,8 +96,9 @@ private:
 
     ChunkSink& sink_;
     const Order order_;
-    // As read: one block, sent and used again whenever it is full. Held: blocks kept to the end.
+    // As read: two blocks, each sent and used again in turn. Held: blocks kept to the end.
     std::vector<BigBlock> blocks_;
+    int active_ = 0;        // as read: the block in use
     char* start_ = nullptr; // of what the newest block holds that was not sent
     char* free_ = nullptr;
     char* end_ = nullptr;

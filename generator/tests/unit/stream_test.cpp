@@ -138,6 +138,55 @@ TEST(Stream, ReadingAgainReportsTheWholeFile) {
     }
 }
 
+// A sink may go on reading a chunk until its next call (as the one that writes on a thread of its
+// own does): this one reads each chunk only then, so a chunk changed or freed too early shows.
+struct LateSink : ChunkSink {
+    bool write(std::string_view chunk) override {
+        take();
+        pending = chunk;
+        return true;
+    }
+    void restart() override {
+        pending = {};
+        text.clear();
+    }
+    void settle() override { take(); }
+    void take() {
+        text.append(pending.data(), pending.size());
+        pending = {};
+    }
+    std::string_view pending;
+    std::string text;
+};
+
+TEST(Stream, ChunksStayUntilTheSinksNextCall) {
+    // As read, and held: each section's keys in two halves, the second halves after all the first.
+    std::string in_order, apart;
+    for (int half = 0; half < 2; ++half) {
+        for (int s = 0; s < 150; ++s) {
+            std::string keys;
+            for (int k = half * 100; k < half * 100 + 100; ++k) {
+                keys += "key" + std::to_string(k) + " = \"value " + std::to_string(s * k) + "\"\n";
+            }
+            in_order += "[S" + std::to_string(s * 2 + half) + "]\n" + keys;
+            apart += "[S" + std::to_string(s) + "]\n" + keys;
+        }
+    }
+    for (const std::string* input : {&in_order, &apart}) {
+        StringSink direct;
+        LateSink late;
+        for (ChunkSink* sink : {static_cast<ChunkSink*>(&direct), static_cast<ChunkSink*>(&late)}) {
+            ParseCounts counts;
+            Diagnostics errors;
+            ASSERT_TRUE(write_header(*input, "t.ini", header_form("t"), *sink, ParseOptions(),
+                                     counts, errors));
+        }
+        EXPECT_GT(direct.chunks, 4);
+        EXPECT_EQ(direct.restarts, input == &apart ? 1 : 0);
+        EXPECT_EQ(late.text, direct.text);
+    }
+}
+
 TEST(Stream, LargeHeaderInChunks) {
     std::string input;
     for (int s = 0; s < 200; ++s) {
