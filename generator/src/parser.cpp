@@ -20,16 +20,26 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_start(std::string_view s) {
     const char* begin = s.data();
-    const char* end = begin + s.size();
+    const char* const end = begin + s.size();
     while (begin < end && is_blank(*begin)) {
         ++begin;
     }
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+std::string_view trim_end(std::string_view s) {
+    const char* const begin = s.data();
+    const char* end = begin + s.size();
     while (end > begin && is_blank(end[-1])) {
         --end;
     }
     return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+std::string_view trim(std::string_view s) {
+    return trim_end(trim_start(s));
 }
 
 std::string line_ref(std::size_t line) {
@@ -222,11 +232,12 @@ void Parser::line(std::string_view text, std::size_t n, char next) {
     // The first '=' or ':': '=' found with memchr, then ':' in the key before it, unless that
     // key is a plain identifier (which has no ':').
     std::size_t separator = std::min(s.find('='), s.size());
-    std::string_view name = trim(s.substr(0, separator));
+    // `s` is trimmed: a name needs only its end trimmed, a value only its start.
+    std::string_view name = trim_end(s.substr(0, separator));
     const bool plain = is_plain_identifier(name);
     if (!plain) {
         separator = std::min(s.substr(0, separator).find(':'), separator);
-        name = trim(s.substr(0, separator));
+        name = trim_end(s.substr(0, separator));
     }
     if (separator == s.size()) {
         key(s, plain, n, true, {}, false, doc);
@@ -237,7 +248,7 @@ void Parser::line(std::string_view text, std::size_t n, char next) {
                    column(s.substr(separator)));
         return;
     }
-    const std::string_view value = trim(s.substr(separator + 1));
+    const std::string_view value = trim_start(s.substr(separator + 1));
     // Only a line that begins with a blank can continue the value, and a blank or comment line
     // can come before it; otherwise the key is done with at once.
     if (next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != ';' && next != '#') {
