@@ -4,6 +4,7 @@
 #include "generate.h"
 #include "header_digest.h"
 #include "platform.h"
+#include "same_text.h"
 
 #include <gtest/gtest.h>
 
@@ -236,7 +237,7 @@ TEST_F(App, OldHeaderLongerShorterOrDifferentLate) {
             const Generated g = keltrop::generate(input, "app.ini");
             good = g.header + line_for(input, g.header, g.counts.sections, g.counts.constants);
         }
-        EXPECT_EQ(get("app.h"), good);
+        EXPECT_TRUE(same_text(get("app.h"), good));
         EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     }
 }

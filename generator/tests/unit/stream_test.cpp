@@ -3,6 +3,7 @@
 #include "generate.h"
 #include "parser.h"
 #include "paths.h"
+#include "same_text.h"
 #include "writer.h"
 
 #include <gtest/gtest.h>
@@ -183,7 +184,7 @@ TEST(Stream, ChunksStayUntilTheSinksNextCall) {
         }
         EXPECT_GT(direct.chunks, 4);
         EXPECT_EQ(direct.restarts, input == &apart ? 1 : 0);
-        EXPECT_EQ(late.text, direct.text);
+        EXPECT_TRUE(same_text(late.text, direct.text));
     }
 }
 
@@ -198,7 +199,7 @@ TEST(Stream, LargeHeaderInChunks) {
     const Streamed s = stream(input);
     ASSERT_TRUE(s.in_order);
     EXPECT_GT(s.chunks, 3);
-    EXPECT_EQ(s.text, held(input));
+    EXPECT_TRUE(same_text(s.text, held(input)));
 }
 
 } // namespace
