@@ -95,9 +95,14 @@ Outcome generate_file(const Command& command) {
     const std::string shown_header = platform::shown(header_parts.base);
     const CharLength length = platform::shown_char_length();
     const std::string name_bytes = platform::name_bytes(stem_of(parts.base));
-    const Digest start =
-        start_digest(RunKey{input.content.data(), source, name_bytes, command.name_space,
-                            command.style, command.options.duplicates});
+    RunKey key;
+    key.settings = input.content.data();
+    key.source = source;
+    key.name_bytes = name_bytes;
+    key.name_space = command.name_space;
+    key.style = command.style;
+    key.duplicates = command.options.duplicates;
+    std::optional<Digest> start; // taken here only where the old header has a digest line
     if (!command.check) {
         remove_abandoned_files(std::string(header_parts.folder));
     }
@@ -105,7 +110,7 @@ Outcome generate_file(const Command& command) {
     // settings file. Not where dropped duplicates are noted, as the notes would be missing.
     DigestLine current;
     if (command.options.duplicates == Duplicates::Error &&
-        header_is_current(header_path, start, current)) {
+        header_is_current(header_path, key, current, start)) {
         if (input.content.damaged()) {
             return failure("cannot read " + shown_path(path) +
                            ": the file changed while it was read");
@@ -128,7 +133,7 @@ Outcome generate_file(const Command& command) {
     } else {
         file.emplace(header_path, true);
     }
-    DigestSink sink(check ? static_cast<ChunkSink&>(*check) : *file, start);
+    DigestSink sink(check ? static_cast<ChunkSink&>(*check) : *file, key, start);
     BackgroundSink background(sink); // hashing, comparing and writing beside the reading
     ParseCounts counts;
     Diagnostics errors;

@@ -50,7 +50,8 @@ bool number(std::string_view text, std::size_t& at, std::size_t& n) {
 
 } // namespace
 
-Digest start_digest(const RunKey& key) {
+// All of start_digest() but the settings file's bytes (their count included).
+Digest start_without_settings(const RunKey& key) {
     Digest digest;
     digest.add_field("keltrop " KELTROP_VERSION);
     digest.add_field(key.source);
@@ -58,14 +59,48 @@ Digest start_digest(const RunKey& key) {
     digest.add_field(key.name_space);
     digest.add_number(static_cast<std::uint64_t>(key.style));
     digest.add_number(static_cast<std::uint64_t>(key.duplicates));
-    digest.add_field(key.settings);
+    digest.add_number(key.settings.size());
     return digest;
 }
 
-std::string digest_line(Digest digest, std::size_t sections, std::size_t constants) {
-    digest.add_number(sections);
-    digest.add_number(constants);
-    return format_line(KELTROP_VERSION, digest.hex(), sections, constants);
+Digest start_digest(const RunKey& key) {
+    Digest digest = start_without_settings(key);
+    digest.add(key.settings);
+    return digest;
+}
+
+std::string digest_line(Digest start, const Digest& body, std::size_t sections,
+                        std::size_t constants) {
+    start.add_field(body.hex());
+    start.add_number(sections);
+    start.add_number(constants);
+    return format_line(KELTROP_VERSION, start.hex(), sections, constants);
+}
+
+DigestSink::DigestSink(ChunkSink& inner, const RunKey& key, const std::optional<Digest>& start)
+    : inner_(inner), start_(start ? *start : start_without_settings(key)),
+      settings_left_(start ? std::string_view() : key.settings) {}
+
+void DigestSink::take_settings(std::size_t most) {
+    const std::string_view slice = settings_left_.substr(0, most);
+    start_.add(slice);
+    settings_left_.remove_prefix(slice.size());
+}
+
+bool DigestSink::write(std::string_view chunk) {
+    body_.add(chunk);
+    take_settings(std::size_t(256) << 10);
+    return inner_.write(chunk);
+}
+
+void DigestSink::restart() {
+    body_ = Digest();
+    inner_.restart();
+}
+
+std::string DigestSink::line(std::size_t sections, std::size_t constants) {
+    take_settings(settings_left_.size());
+    return digest_line(start_, body_, sections, constants);
 }
 
 bool find_digest_line(std::string_view header, DigestLine& line) {
@@ -121,7 +156,8 @@ bool find_digest_line(std::string_view header, DigestLine& line) {
     return true;
 }
 
-bool header_is_current(const std::string& path, const Digest& start, DigestLine& line) {
+bool header_is_current(const std::string& path, const RunKey& key, DigestLine& line,
+                       std::optional<Digest>& start) {
     platform::File file;
     platform::FileKind kind;
     std::string ignored;
@@ -136,9 +172,10 @@ bool header_is_current(const std::string& path, const Digest& start, DigestLine&
     if (!find_digest_line(header, found)) {
         return false;
     }
-    Digest digest = start;
-    digest.add(header.substr(0, found.at));
-    if (digest_line(digest, found.sections, found.constants) != header.substr(found.at) ||
+    start = start_digest(key);
+    Digest body;
+    body.add(header.substr(0, found.at));
+    if (digest_line(*start, body, found.sections, found.constants) != header.substr(found.at) ||
         old.damaged()) {
         return false;
     }

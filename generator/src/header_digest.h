@@ -16,6 +16,7 @@
 #include "writer.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,10 @@ struct RunKey {
 // The digest of everything but the header's body.
 Digest start_digest(const RunKey& key);
 
-// The line for a header whose body was added to `digest` (started by start_digest()).
-std::string digest_line(Digest digest, std::size_t sections, std::size_t constants);
+// The line for a header: `start` from start_digest(), `body` the digest of the header's bytes
+// before the line. The two are taken apart, so that either may be taken first.
+std::string digest_line(Digest start, const Digest& body, std::size_t sections,
+                        std::size_t constants);
 
 struct DigestLine {
     std::size_t at = 0; // where it starts: the size of the body before it
@@ -47,34 +50,33 @@ struct DigestLine {
 // last line, whole, ended by '\n' alone, exactly in the form written.
 bool find_digest_line(std::string_view header, DigestLine& line);
 
-// Passes the header's chunks on to `inner`, taking their digest on the way.
+// Passes the header's chunks on to `inner`, taking their digest on the way. Unless the run's
+// digest is given (`start`), the settings file's bytes go into it a slice with each chunk, on the
+// thread that takes the chunks, rather than all before the reading begins.
 class DigestSink : public ChunkSink {
 public:
-    DigestSink(ChunkSink& inner, const Digest& start) : inner_(inner), start_(start), now_(start) {}
+    DigestSink(ChunkSink& inner, const RunKey& key, const std::optional<Digest>& start);
 
-    bool write(std::string_view chunk) override {
-        now_.add(chunk);
-        return inner_.write(chunk);
-    }
-    void restart() override {
-        now_ = start_;
-        inner_.restart();
-    }
+    bool write(std::string_view chunk) override;
+    void restart() override;
     // The line to end the header with.
-    std::string line(std::size_t sections, std::size_t constants) const {
-        return digest_line(now_, sections, constants);
-    }
+    std::string line(std::size_t sections, std::size_t constants);
 
 private:
+    void take_settings(std::size_t most);
+
     ChunkSink& inner_;
-    const Digest start_;
-    Digest now_;
+    Digest start_;
+    std::string_view settings_left_; // not yet in start_
+    Digest body_;
 };
 
-// Whether the regular file at `path` ends in the digest line that a run whose digest starts as
-// `start` would give for the body before it: then the header is current, and `line` has its
-// counts. False for anything else (no such file, no line, another digest, a file that cannot be
-// read or mapped, or that changed while it was read); never blocks.
-bool header_is_current(const std::string& path, const Digest& start, DigestLine& line);
+// Whether the regular file at `path` ends in the digest line that a run of `key` would give for
+// the body before it: then the header is current, and `line` has its counts. False for anything
+// else (no such file, no line, another digest, a file that cannot be read or mapped, or that
+// changed while it was read); never blocks. `start` gets the run's digest when it was taken
+// (only for a header that ends in a digest line at all).
+bool header_is_current(const std::string& path, const RunKey& key, DigestLine& line,
+                       std::optional<Digest>& start);
 
 } // namespace keltrop

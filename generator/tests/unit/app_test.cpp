@@ -143,9 +143,11 @@ std::string line_for(const std::string& settings, const std::string& body, std::
                      std::size_t constants, Style style = Style::Cpp98,
                      const std::string& name_space = "",
                      Duplicates duplicates = Duplicates::Error) {
-    Digest digest = start_digest(RunKey{settings, "app.ini", "app", name_space, style, duplicates});
+    Digest digest;
     digest.add(body);
-    return digest_line(digest, sections, constants);
+    return digest_line(
+        start_digest(RunKey{settings, "app.ini", "app", name_space, style, duplicates}), digest,
+        sections, constants);
 }
 
 TEST_F(App, WritesTheHeaderBeside) {

@@ -145,9 +145,9 @@ TEST(DigestLine, OnlyALineAsWrittenIsFound) {
 TEST(DigestLine, EachInputOfTheRunChangesIt) {
     const RunKey key{"k = 1\n", "app.ini", "app", "", Style::Cpp98, Duplicates::Error};
     const auto line = [](const RunKey& k, std::string_view body = "body\n", std::size_t n = 1) {
-        Digest d = start_digest(k);
+        Digest d;
         d.add(body);
-        return digest_line(d, 0, n);
+        return digest_line(start_digest(k), d, 0, n);
     };
     std::set<std::string> seen = {line(key), line(key, "body!\n"), line(key, "body\n", 2)};
     RunKey k = key;
