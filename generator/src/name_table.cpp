@@ -109,9 +109,6 @@ void NameTable::grow(Scope& scope, bool for_keys) {
         }
     }
     std::uint32_t* const fresh = new_slots(size);
-    // Already zero; written all the same, so that its cache lines are fetched together here
-    // rather than one by one as the lookups that follow need them.
-    std::memset(fresh, 0, size * sizeof(std::uint32_t));
     for (std::uint32_t k = 0; k < scope.size; ++k) {
         const std::uint32_t s = scope.slots[k];
         if (s != 0) {
