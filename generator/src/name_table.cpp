@@ -67,19 +67,19 @@ std::uint32_t NameTable::hash(std::string_view identifier, std::uint64_t key) {
 }
 
 std::string_view NameTable::identifier_of(const Entry& e) const {
-    if (e.size == 0) {
-        return others_[static_cast<std::uint32_t>(e.distance)].identifier();
+    if (e.size() == 0) {
+        return others_[static_cast<std::uint32_t>(e.distance())].identifier();
     }
-    return std::string_view(base_ + e.distance, e.size);
+    return std::string_view(base_ + e.distance(), e.size());
 }
 
 StoredName NameTable::stored(const Entry& e) const {
-    if (e.size == 0) {
-        return others_[static_cast<std::uint32_t>(e.distance)];
+    if (e.size() == 0) {
+        return others_[static_cast<std::uint32_t>(e.distance())];
     }
-    const std::string_view name(base_ + e.distance, e.size);
+    const std::string_view name(base_ + e.distance(), e.size());
     const std::size_t run = static_cast<std::size_t>(&e - entries_.data()) >> run_bits;
-    return StoredName(name, name, run_lines_[run] + e.line, 0, false);
+    return StoredName(name, name, run_lines_[run] + e.line(), 0, false);
 }
 
 std::uint32_t* NameTable::new_slots(std::size_t n) {
@@ -164,11 +164,11 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry) {
     if (!entry.is_namespace && entry.index == 0 && id.data() == entry.name.data() &&
         id.size() == entry.name.size() && distance >= INT32_MIN && distance <= INT32_MAX &&
         !id.empty() && id.size() <= 0xFFFF && entry.line >= run_lines_.back() && line <= 0xFFFF) {
-        entries_.push_back(Entry{static_cast<std::int32_t>(distance),
+        entries_.push_back(Entry(static_cast<std::int32_t>(distance),
                                  static_cast<std::uint16_t>(id.size()),
-                                 static_cast<std::uint16_t>(line)});
+                                 static_cast<std::uint16_t>(line)));
     } else {
-        entries_.push_back(Entry{static_cast<std::int32_t>(others_.size()), 0, 0});
+        entries_.push_back(Entry(static_cast<std::int32_t>(others_.size()), 0, 0));
         others_.emplace_back(id, entry.name, entry.line, entry.index, entry.is_namespace);
     }
     table[i] = slot_of(static_cast<std::uint32_t>(entries_.size() - 1), tag);

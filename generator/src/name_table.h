@@ -68,10 +68,22 @@ private:
     // distance from that of the first of each run of 1024 entries (names come in the order of
     // their lines); any other name, each namespace and each with an index is kept whole in
     // `others_`.
-    struct Entry {
-        std::int32_t distance; // or, when `size` is 0, index of the name in others_
-        std::uint16_t size;
-        std::uint16_t line;
+    // The three fields are one word, put together in a register and stored whole: a store of
+    // each part, read back as one word, would stall the processor.
+    class Entry {
+    public:
+        Entry(std::int32_t distance, std::uint16_t size, std::uint16_t line)
+            : bits_(std::uint64_t{static_cast<std::uint32_t>(distance)} |
+                    std::uint64_t{size} << 32 | std::uint64_t{line} << 48) {}
+        // Or, when size() is 0, the index of the name in others_.
+        std::int32_t distance() const {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits_));
+        }
+        std::uint16_t size() const { return static_cast<std::uint16_t>(bits_ >> 32); }
+        std::uint16_t line() const { return static_cast<std::uint16_t>(bits_ >> 48); }
+
+    private:
+        std::uint64_t bits_;
     };
     static constexpr std::size_t run_bits = 10;
     std::vector<std::uint32_t> run_lines_; // line of the first entry of each run
