@@ -59,6 +59,17 @@ ValueKind integer_kind(std::uint64_t magnitude, bool negative) {
     return magnitude <= int64_max ? ValueKind::Int64 : ValueKind::UInt64;
 }
 
+// The value as Value() makes it, field by field: assigning a Value() copies it from a temporary
+// whose last bytes are read back across two stores, which stalls the processor.
+void clear(Value& value) {
+    value.kind = ValueKind::String;
+    value.text = {};
+    value.magnitude = 0;
+    value.negative = false;
+    value.hex = false;
+    value.boolean = false;
+}
+
 enum class Number { No, Yes, OutOfRange };
 
 // What an unquoted value can be, by its first byte.
@@ -234,7 +245,7 @@ Number decimal_floating(std::string_view s, Value& value) {
 } // namespace
 
 bool type_value(std::string_view text, Value& value, std::string& error) {
-    value = Value();
+    clear(value);
     std::string_view string = text; // what the value is if it is a string
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         string = text.substr(1, text.size() - 2);
@@ -267,7 +278,7 @@ bool type_value(std::string_view text, Value& value, std::string& error) {
                     "; put it in double quotes to make it a string";
             return false;
         }
-        value = Value();
+        clear(value);
     }
     return string_value(string, value, error);
 }
@@ -279,7 +290,7 @@ bool string_value(std::string_view text, Value& value, std::string& error) {
                 std::to_string(max_string_length) + "; shorten it";
         return false;
     }
-    value = Value();
+    clear(value);
     value.kind = ValueKind::String;
     value.text = text;
     return true;
