@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -150,25 +151,20 @@ TEST(DigestLine, EachInputOfTheRunChangesIt) {
         return digest_line(start_digest(k), d, 0, n);
     };
     std::set<std::string> seen = {line(key), line(key, "body!\n"), line(key, "body\n", 2)};
-    RunKey k = key;
-    k.settings = "k = 2\n";
-    seen.insert(line(k));
-    k = key;
-    k.source = "app.cfg";
-    seen.insert(line(k));
-    k = key;
-    k.name_bytes = "x95_";
-    seen.insert(line(k));
-    k = key;
-    k.name_space = "cfg::app";
-    seen.insert(line(k));
-    k = key;
-    k.style = Style::Cpp17;
-    seen.insert(line(k));
-    k = key;
-    k.duplicates = Duplicates::Last;
-    seen.insert(line(k));
-    EXPECT_EQ(seen.size(), 9u);
+    void (*const changes[])(RunKey&) = {
+        [](RunKey& k) { k.settings = "k = 2\n"; },
+        [](RunKey& k) { k.source = "app.cfg"; },
+        [](RunKey& k) { k.name_bytes = "x95_"; },
+        [](RunKey& k) { k.name_space = "cfg::app"; },
+        [](RunKey& k) { k.style = Style::Cpp17; },
+        [](RunKey& k) { k.duplicates = Duplicates::Last; },
+    };
+    for (const auto change : changes) {
+        RunKey k = key;
+        change(k);
+        seen.insert(line(k));
+    }
+    EXPECT_EQ(seen.size(), 3u + std::size(changes));
     DigestLine found;
     EXPECT_TRUE(find_digest_line(line(key), found));
 }
