@@ -2,6 +2,8 @@
 they reach the generator exactly, as UTF-16, and the real generator writes the header beside
 the file. The report stays in the code page, with "?" for what it cannot hold."""
 
+import time
+
 import pytest
 
 from harness.frontend import FrontEnd
@@ -52,7 +54,8 @@ def type_path(fe, text):
     """Types text into the empty path box with the real keyboard. X types a character outside
     the keyboard map by remapping a key for it, and Wine may read the key before the new map:
     one such character at a time, each seen in the box before the next, and typed again when
-    the box did not change at all."""
+    the box did not change at all, after a pause that grows (a loaded machine may need several
+    tries before Wine takes in the new map)."""
     fe.set_path("")
     fe.click("EditPath")
     assert wait_for(fe.focused, lambda n: n == "EditPath") == "EditPath"
@@ -61,7 +64,8 @@ def type_path(fe, text):
         rest = text[len(typed):]
         ascii_run = len(rest) - len(rest.lstrip("".join(map(chr, range(32, 127)))))
         piece = rest[:ascii_run] if ascii_run else rest[0]
-        for _ in range(3):
+        for attempt in range(6):
+            time.sleep(0.2 * attempt)
             fe.session.xdotool("type", "--delay", "10", piece)
             now = wait_for(fe.path, lambda p, t=typed + piece: p == t, timeout=2)
             if now != typed:
