@@ -109,6 +109,19 @@ void NameTable::grow(Scope& scope, bool for_keys) {
         }
     }
     std::uint32_t* const fresh = new_slots(size);
+    if (scope.first != scattered) {
+        for (std::uint32_t e = scope.first; e != scope.first + scope.count; ++e) {
+            const std::uint32_t h = hash(identifier_of(entries_[e]), key_);
+            std::uint32_t i = h & (size - 1);
+            while (fresh[i] != 0) {
+                i = (i + 1) & (size - 1);
+            }
+            fresh[i] = slot_of(e, tag_of(h));
+        }
+        scope.slots = fresh;
+        scope.size = size;
+        return;
+    }
     for (std::uint32_t k = 0; k < scope.size; ++k) {
         const std::uint32_t s = scope.slots[k];
         if (s != 0) {
@@ -171,7 +184,13 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry) {
         entries_.push_back(Entry(static_cast<std::int32_t>(others_.size()), 0, 0));
         others_.emplace_back(id, entry.name, entry.line, entry.index, entry.is_namespace);
     }
-    table[i] = slot_of(static_cast<std::uint32_t>(entries_.size() - 1), tag);
+    const std::uint32_t added = static_cast<std::uint32_t>(entries_.size() - 1);
+    if (scope.count == 0) {
+        scope.first = added;
+    } else if (scope.first != scattered && scope.first + scope.count != added) {
+        scope.first = scattered;
+    }
+    table[i] = slot_of(added, tag);
     ++scope.count;
     return nullptr;
 }

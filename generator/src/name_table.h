@@ -101,11 +101,15 @@ private:
     static std::uint32_t entry_of(std::uint32_t slot) {
         return ((slot & tagged) != 0 ? slot & index_mask : slot) - 1;
     }
-    // A namespace's table: a power-of-two run of slots.
+    // A namespace's table: a power-of-two run of slots. While the namespace's names are one run
+    // of entries (the keys of a section given in one piece), its table grows by reading them in
+    // order, rather than in the order of the slots, each name far from the last.
+    static constexpr std::uint32_t scattered = 0xFFFFFFFFu;
     struct Scope {
         std::uint32_t* slots = nullptr;
         std::uint32_t size = 0;
         std::uint32_t count = 0;
+        std::uint32_t first = scattered; // the first of its entries, if they are one run
     };
 
     std::string_view identifier_of(const Entry& e) const;

@@ -64,5 +64,56 @@ TEST(NameTable, DuplicatesAndScopes) {
     EXPECT_EQ(same->line(), 1u);
 }
 
+// A table grows by reading a namespace's names in the order they came while they are one run,
+// and from its old slots once names of another namespace came between: either way it must keep
+// every name of its own and none of another's.
+TEST(NameTable, GrowthKeepsEachNamespacesNames) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::uint32_t, std::size_t>> runs; // namespace, names in a row
+    };
+    const Case cases[] = {
+        {"one run", {{1, 3000}}},
+        {"a run, another namespace, the first again", {{1, 1500}, {2, 1500}, {1, 1500}}},
+        {"one name of another in between", {{1, 700}, {2, 1}, {1, 2300}}},
+        {"taking turns", {{1, 1}, {2, 1}, {1, 1}, {2, 1}, {1, 1}, {2, 1}, {1, 1}, {2, 2000}}},
+    };
+    for (const Case& c : cases) {
+        std::size_t total = 0;
+        for (const auto& run : c.runs) {
+            total += run.second;
+        }
+        // Each namespace numbers its names from 0, so that both have the same names.
+        std::vector<std::string> names;
+        names.reserve(total);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> added; // namespace, line
+        std::size_t next[3] = {};
+        NameTable table(0, 0x5DEECE66Du);
+        for (const auto& run : c.runs) {
+            for (std::size_t k = 0; k < run.second; ++k) {
+                names.push_back("name_" + std::to_string(next[run.first]++));
+                const std::uint32_t line = static_cast<std::uint32_t>(names.size());
+                ASSERT_EQ(table.find_or_add(
+                              NameEntry{run.first, 0, names.back(), names.back(), line, false}),
+                          nullptr)
+                    << c.what << ": " << names.back() << " in " << run.first;
+                added.emplace_back(run.first, line);
+            }
+        }
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            const StoredName* found =
+                table.find_or_add(NameEntry{added[k].first, 0, names[k], names[k], 0, false});
+            ASSERT_NE(found, nullptr) << c.what << ": " << names[k] << " in " << added[k].first;
+            EXPECT_EQ(found->line(), added[k].second) << c.what << ": " << names[k];
+        }
+        // Names beyond those given in a namespace are new there.
+        for (std::uint32_t ns : {1u, 2u}) {
+            const std::string beyond = "name_" + std::to_string(next[ns]);
+            EXPECT_EQ(table.find_or_add(NameEntry{ns, 0, beyond, beyond, 0, false}), nullptr)
+                << c.what << ": " << beyond << " in " << ns;
+        }
+    }
+}
+
 } // namespace
 } // namespace keltrop
