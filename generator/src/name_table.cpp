@@ -136,7 +136,7 @@ void NameTable::grow(Scope& scope, bool for_keys) {
     scope.size = size;
 }
 
-const StoredName* NameTable::find_or_add(const NameEntry& entry) {
+const StoredName* NameTable::find_or_add(const NameEntry& entry, std::uint32_t h) {
     if (entry.scope >= scopes_.size()) {
         scopes_.resize(entry.scope + 1);
     }
@@ -151,7 +151,6 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry) {
     const std::string_view id = entry.identifier;
     std::uint32_t* const table = scope.slots;
     const std::uint32_t mask = scope.size - 1;
-    const std::uint32_t h = hash(id, key_);
     const std::uint32_t tag = tag_of(h);
     std::uint32_t i = h & mask;
     std::uint32_t probe = 0;

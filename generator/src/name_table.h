@@ -59,7 +59,21 @@ public:
 
     // The name with the same scope and identifier if there is one; otherwise adds `entry` and
     // returns nullptr. The views must outlive the table; the pointer lives until the next call.
-    const StoredName* find_or_add(const NameEntry& entry);
+    const StoredName* find_or_add(const NameEntry& entry) {
+        return find_or_add(entry, hash_of(entry.identifier));
+    }
+    // The same with the identifier's hash_of().
+    const StoredName* find_or_add(const NameEntry& entry, std::uint32_t hash);
+    std::uint32_t hash_of(std::string_view identifier) const { return hash(identifier, key_); }
+    // Whether the table of `scope` is too large to stay in the cache; if so, the memory of the
+    // slot for `hash` is fetched meanwhile, for a find_or_add a little later.
+    bool fetch(std::uint32_t scope, std::uint32_t hash) const {
+        if (scope >= scopes_.size() || scopes_[scope].size < far_table) {
+            return false;
+        }
+        __builtin_prefetch(scopes_[scope].slots + (hash & (scopes_[scope].size - 1)));
+        return true;
+    }
 
 private:
     // A name as the table keeps it: 8 bytes, as there is one for every line of the file. A key
@@ -104,6 +118,7 @@ private:
     // A namespace's table: a power-of-two run of slots. While the namespace's names are one run
     // of entries (the keys of a section given in one piece), its table grows by reading them in
     // order, rather than in the order of the slots, each name far from the last.
+    static constexpr std::uint32_t far_table = 1 << 16; // slots (256 KiB)
     static constexpr std::uint32_t scattered = 0xFFFFFFFFu;
     struct Scope {
         std::uint32_t* slots = nullptr;

@@ -130,6 +130,17 @@ private:
              bool continued, std::string_view doc);
     void add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
              std::string_view doc);
+    // Adds the key that waits, if any. A key whose section's table is too large for the cache
+    // waits until the next one comes (or anything else that needs the table or the writer), so
+    // that its slot, fetched meanwhile, is in the cache when it is looked up.
+    void add_waiting();
+    // Inline: otherwise every key pays for a call with seven arguments.
+    [[gnu::always_inline]] void add_now(std::string_view key, std::string_view id,
+                                        const Value& value, std::size_t n, std::string_view doc,
+                                        std::uint32_t ns, std::uint32_t hash);
+    // A key whose identifier the table holds already.
+    void given_again(std::string_view key, std::string_view id, const Value& value, std::size_t n,
+                     std::string_view doc, std::uint32_t ns, const StoredName& other);
     bool identifier(std::string_view name, std::string_view& id);
     // The rare names that are no identifier as they stand, kept apart from the common path.
     bool mapped_identifier(std::string_view name, std::string_view& id);
@@ -155,6 +166,17 @@ private:
     // With --duplicates=last: for a key given again, the line and constant that stand for it now,
     // by the constant of its first line.
     std::unordered_map<std::uint32_t, std::pair<std::size_t, std::uint32_t>> latest_;
+    struct Waiting {
+        std::string_view key;
+        std::string_view id;
+        Value value;
+        std::size_t line = 0; // 0: none
+        std::string_view doc;
+        std::string_view text; // its line, for columns
+        std::uint32_t ns = 0;
+        std::uint32_t hash = 0;
+    };
+    Waiting waiting_;
     Pending pending_;
     std::string_view line_; // the line being read: of a key whose value went on, the key's
     // The comment lines since the last line of another kind, from the first one's ';' or '#' to
@@ -285,6 +307,7 @@ void Parser::end_value() {
 
 void Parser::finish() {
     end_value();
+    add_waiting();
     if (options_.duplicates == Duplicates::Last) {
         deferred_.replay(writer_, counts_);
     }
@@ -308,6 +331,7 @@ void Parser::section_line(std::string_view s, std::size_t n, std::string_view do
 
 // `doc` goes to the section's namespace if this line is the first to name it.
 void Parser::section(std::string_view inner, std::size_t n, std::string_view doc) {
+    add_waiting();
     const std::string_view name = trim(inner);
     if (name.empty()) {
         diags_.add(n, "empty section name", column(inner));
@@ -403,40 +427,71 @@ void Parser::key(std::string_view name, bool plain, std::size_t n, bool bare, st
 
 void Parser::add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
                  std::string_view doc) {
+    const std::uint32_t hash = table_.hash_of(id);
+    const bool far = table_.fetch(current_, hash);
+    add_waiting();
+    if (far) {
+        waiting_ = Waiting{key, id, value, n, doc, line_, current_, hash};
+    } else {
+        add_now(key, id, value, n, doc, current_, hash);
+    }
+}
+
+void Parser::add_waiting() {
+    if (waiting_.line == 0) {
+        return;
+    }
+    const Waiting& w = waiting_;
+    const std::string_view here = line_;
+    line_ = w.text;
+    add_now(w.key, w.id, w.value, w.line, w.doc, w.ns, w.hash);
+    waiting_.line = 0;
+    line_ = here;
+}
+
+inline void Parser::add_now(std::string_view key, std::string_view id, const Value& value,
+                            std::size_t n, std::string_view doc, std::uint32_t ns,
+                            std::uint32_t hash) {
     const bool deferred = options_.duplicates == Duplicates::Last;
     const std::uint32_t number = deferred ? deferred_.next() : 0;
     const StoredName* other = table_.find_or_add(
-        NameEntry{current_, number, id, key, static_cast<std::uint32_t>(n), false});
+        NameEntry{ns, number, id, key, static_cast<std::uint32_t>(n), false}, hash);
     if (other != nullptr) {
-        if (other->is_namespace() || other->name() != key) {
-            clash(n, "key", key, *other);
-        } else if (options_.duplicates == Duplicates::Error) {
-            diags_.add(n,
-                       "duplicate key " + quote(key) + " (first given" + line_ref(other->line()) +
-                           "); remove one, or use --duplicates=first|last",
-                       column(key));
-        } else if (options_.duplicates == Duplicates::First) {
-            diags_.note(n,
-                        "duplicate key " + quote(key) + " dropped (first given" +
-                            line_ref(other->line()) + ")",
-                        column(key));
-        } else {
-            const auto found = latest_.find(other->index());
-            const std::pair<std::size_t, std::uint32_t> replaced =
-                found != latest_.end() ? found->second
-                                       : std::make_pair(std::size_t{other->line()}, other->index());
-            diags_.note(replaced.first, "duplicate key " + quote(key) + " dropped (given again" +
-                                            line_ref(n) + ")");
-            deferred_.drop(replaced.second);
-            out_.add_constant(current_, id, value, doc);
-            latest_[other->index()] = {n, deferred_.last()};
-        }
+        given_again(key, id, value, n, doc, ns, *other);
         return;
     }
-    out_.add_constant(current_, id, value, doc);
+    out_.add_constant(ns, id, value, doc);
     if (!deferred) {
         ++counts_.constants;
         counts_.has_64_bit = counts_.has_64_bit || is_64_bit(value.kind);
+    }
+}
+
+void Parser::given_again(std::string_view key, std::string_view id, const Value& value,
+                         std::size_t n, std::string_view doc, std::uint32_t ns,
+                         const StoredName& other) {
+    if (other.is_namespace() || other.name() != key) {
+        clash(n, "key", key, other);
+    } else if (options_.duplicates == Duplicates::Error) {
+        diags_.add(n,
+                   "duplicate key " + quote(key) + " (first given" + line_ref(other.line()) +
+                       "); remove one, or use --duplicates=first|last",
+                   column(key));
+    } else if (options_.duplicates == Duplicates::First) {
+        diags_.note(n,
+                    "duplicate key " + quote(key) + " dropped (first given" +
+                        line_ref(other.line()) + ")",
+                    column(key));
+    } else {
+        const auto found = latest_.find(other.index());
+        const std::pair<std::size_t, std::uint32_t> replaced =
+            found != latest_.end() ? found->second
+                                   : std::make_pair(std::size_t{other.line()}, other.index());
+        diags_.note(replaced.first,
+                    "duplicate key " + quote(key) + " dropped (given again" + line_ref(n) + ")");
+        deferred_.drop(replaced.second);
+        out_.add_constant(ns, id, value, doc);
+        latest_[other.index()] = {n, deferred_.last()};
     }
 }
 

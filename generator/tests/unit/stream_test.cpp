@@ -139,6 +139,76 @@ TEST(Stream, ReadingAgainReportsTheWholeFile) {
     }
 }
 
+// A section of so many keys that its name table is beyond the cache: each key waits for the next
+// before it is looked up, and whatever follows the last one must not lose it or its place.
+TEST(Stream, ManyKeysInOneSection) {
+    std::string many = "[A]\n";
+    const int keys = 40000;
+    for (int k = 0; k < keys; ++k) {
+        many += "k" + std::to_string(k) + " = " + std::to_string(k) + "\n";
+    }
+    const std::size_t after = static_cast<std::size_t>(keys) + 2; // the first line after them
+    struct Case {
+        const char* what;
+        std::string tail;
+        Duplicates duplicates;
+        std::size_t error_line;
+        std::size_t note_line;
+        std::size_t column;     // of the error or note
+        const char* last_lines; // the header's lines that end the body of A and what follows
+    };
+    const Case cases[] = {
+        {"the end", "", Duplicates::Error, 0, 0, 0,
+         "    static const int k39999 = 39999;\n}  // namespace A\n"},
+        {"a section", "[B]\nb = 1\n", Duplicates::Error, 0, 0, 0,
+         "    static const int k39999 = 39999;\n}  // namespace A\nnamespace B {\n"
+         "    static const int b = 1;\n}  // namespace B\n"},
+        {"the first key again", "k0 = 2\nz = 3\n", Duplicates::Error, after, 0, 1, nullptr},
+        {"a section named as the last key", "[A.k39999]\n", Duplicates::Error, after, 0, 4,
+         nullptr},
+        {"the first key again, dropped", "k0 = 2\nz = 3\n", Duplicates::First, 0, after, 1,
+         "    static const int k39999 = 39999;\n    static const int z = 3;\n}  // namespace A\n"},
+        {"the first key again, kept", "k0 = 2\nz = 3\n", Duplicates::Last, 0, 2, 0,
+         "    static const int k39999 = 39999;\n    static const int k0 = 2;\n"
+         "    static const int z = 3;\n}  // namespace A\n"},
+        {"a key that continues", "last = x\n  y\n", Duplicates::Error, 0, 0, 0,
+         "    static const int k39999 = 39999;\n    static const char* const last = \"x\\012y\";\n"
+         "}  // namespace A\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string input = many + c.tail;
+        StringSink sink;
+        ParseCounts counts;
+        Diagnostics errors;
+        ParseOptions options;
+        options.duplicates = c.duplicates;
+        const bool ok =
+            write_header(input, "t.ini", header_form("t"), sink, options, counts, errors);
+        EXPECT_EQ(ok, c.error_line == 0) << c.what;
+        if (c.error_line != 0) {
+            ASSERT_EQ(errors.shown().size(), 1u) << c.what;
+            EXPECT_EQ(errors.shown()[0].line, c.error_line) << c.what;
+            EXPECT_EQ(errors.shown()[0].column, c.column) << c.what;
+            continue;
+        }
+        EXPECT_EQ(errors.total(), 0u) << c.what;
+        if (c.note_line != 0) {
+            ASSERT_EQ(errors.notes().shown().size(), 1u) << c.what;
+            EXPECT_EQ(errors.notes().shown()[0].line, c.note_line) << c.what;
+            EXPECT_EQ(errors.notes().shown()[0].column, c.column) << c.what;
+        }
+        // Every key in the order of the file, then what follows.
+        std::size_t at = 0;
+        for (int k = 1; k < keys; k += 4999) {
+            const std::string line = "    static const int k" + std::to_string(k) + " = ";
+            const std::size_t found = sink.text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << c.what << ": k" << k;
+            at = found;
+        }
+        EXPECT_NE(sink.text.find(c.last_lines, at), std::string::npos) << c.what;
+    }
+}
+
 // A sink may go on reading a chunk until its next call (as the one that writes on a thread of its
 // own does): this one reads each chunk only then, so a chunk changed or freed too early shows.
 struct LateSink : ChunkSink {
