@@ -159,11 +159,13 @@ def main():
           "   (goal <= 2.0)")
 
     print("linearity: keys in one section")
+    sizes = (250_000, 500_000, 1_000_000)
+    flats = {n: make(work, "flat", n) for n in sizes}
+    best = race(max(3, args.runs // 2),
+                {n: ([keltrop, flat], remover(flat.with_suffix(".h"))) for n, flat in flats.items()})
     per_key = {}
-    for n in (250_000, 500_000, 1_000_000):
-        flat = make(work, "flat", n)
-        t = race(max(3, args.runs // 2), {"flat": ([keltrop, flat],
-                                                   remover(flat.with_suffix(".h")))})["flat"][0]
+    for n in sizes:
+        t = best[n][0]
         per_key[n] = t / n
         print(f"  {n:>9,} keys  {t * 1000:8.1f} ms  {per_key[n] * 1e9:6.1f} ns/key")
     print(f"  time per key, 1,000,000 vs 250,000: {per_key[1_000_000] / per_key[250_000]:.2f}"
