@@ -4,38 +4,31 @@
 #include "parser.h"
 #include "spelling.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace keltrop {
 namespace {
 
-// As read, a chunk is sent once it holds this much (256 KiB: large enough for few writes, small
-// enough to stay in the cache). Held, blocks double from the first size to
-// the last: small files take little memory, large ones few blocks.
+// A chunk is sent once it holds this much (256 KiB: large enough for few writes, small enough to
+// stay in the cache).
 constexpr std::size_t chunk_size = std::size_t(256) << 10;
-constexpr std::size_t first_block_size = std::size_t(64) << 10;
-constexpr std::size_t last_block_size = std::size_t(32) << 20;
 
 } // namespace
 
 HeaderWriter::HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink,
-                           Order order)
-    : sink_(sink), order_(order), epilogue_(spell_epilogue(form)), style_(form.style) {
-    if (order_ == Order::AsRead) {
-        blocks_.resize(2);
-    }
+                           Order order, std::string_view text)
+    : sink_(sink), order_(order), epilogue_(spell_epilogue(form)), style_(form.style), text_(text) {
     namespaces_.push_back(Namespace{0, true});
     if (order_ == Order::Held) {
         held_.push_back(Held{{}, {}, none, none});
+        // Room for a constant for about every line of typical length (as the parser's name
+        // table), so that it seldom grows.
+        constants_.reserve(std::min<std::size_t>(text.size() / 24 + 16, std::size_t(1) << 22));
     }
     open_.push_back(file_level);
     closing_at_.push_back(0);
-    const std::string prologue = spell_prologue(source_name, form);
-    put(prologue);
-    if (order_ == Order::Held) {
-        append_piece(file_level,
-                     Piece{std::string_view(free_ - prologue.size(), prologue.size()), none, none});
-    }
+    put(spell_prologue(source_name, form));
 }
 
 HeaderWriter::Span HeaderWriter::keep_line(std::string_view text) {
@@ -46,25 +39,16 @@ HeaderWriter::Span HeaderWriter::keep_line(std::string_view text) {
 }
 
 char* HeaderWriter::more_room(std::size_t n) {
-    std::size_t size = chunk_size + (std::size_t(16) << 10);
-    if (order_ == Order::AsRead) {
-        // The sink may read the chunk sent last until it gets the next one: each goes to the
-        // other of two blocks.
-        send();
-        active_ ^= 1;
-        if (blocks_[active_].size() < n) {
-            blocks_[active_] = BigBlock(n > size ? n : size);
-        }
-        start_ = free_ = blocks_[active_].data();
-        end_ = free_ + blocks_[active_].size();
-        return free_;
-    } else {
-        size = blocks_.empty() ? first_block_size : blocks_.back().size() * 2;
-        size = size > last_block_size ? last_block_size : size;
+    // The sink may read the chunk sent last until it gets the next one: each goes to the other
+    // of two blocks.
+    const std::size_t size = chunk_size + (std::size_t(16) << 10);
+    send();
+    active_ ^= 1;
+    if (blocks_[active_].size() < n) {
+        blocks_[active_] = BigBlock(n > size ? n : size);
     }
-    blocks_.emplace_back(n > size ? n : size);
-    start_ = free_ = blocks_.back().data();
-    end_ = free_ + blocks_.back().size();
+    start_ = free_ = blocks_[active_].data();
+    end_ = free_ + blocks_[active_].size();
     return free_;
 }
 
@@ -78,6 +62,20 @@ void HeaderWriter::send() {
         sink_ok_ = sink_ok_ && sink_.write(std::string_view(start_, free_ - start_));
     }
     start_ = free_;
+}
+
+void HeaderWriter::spell(std::size_t depth, std::string_view identifier, const Value& value,
+                         std::string_view doc) {
+    if (doc.empty()) {
+        free_ = spell_constant(room(max_constant_size(depth, identifier, value)), depth, identifier,
+                               value, style_);
+        return;
+    }
+    scratch_.clear();
+    spell_doc(scratch_, depth, doc);
+    char* const start = room(scratch_.size() + max_constant_size(depth, identifier, value));
+    std::memcpy(start, scratch_.data(), scratch_.size());
+    free_ = spell_constant(start + scratch_.size(), depth, identifier, value, style_);
 }
 
 bool HeaderWriter::enter(std::uint32_t ns) {
@@ -98,14 +96,15 @@ bool HeaderWriter::enter(std::uint32_t ns) {
 
 void HeaderWriter::append_piece(std::uint32_t ns, Piece piece) {
     Held& n = held_[ns];
-    if (piece.child == none && n.last != none) {
+    if (piece.kind != Piece::Namespace && n.last != none) {
         Piece& last = pieces_[n.last];
-        if (last.child == none && last.text.data() + last.text.size() == piece.text.data()) {
-            last.text = std::string_view(last.text.data(), last.text.size() + piece.text.size());
+        if (last.kind == piece.kind && last.first + last.size == piece.first) {
+            last.size += piece.size;
             return;
         }
     }
     const std::uint32_t index = static_cast<std::uint32_t>(pieces_.size());
+    piece.next = none;
     pieces_.push_back(piece);
     if (n.last == none) {
         n.first = index;
@@ -128,7 +127,7 @@ std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view
         scratch_.clear();
         spell_close(scratch_, depth, identifier);
         held_.push_back(Held{open_line, keep_line(scratch_), none, none});
-        append_piece(parent, Piece{{}, index, none});
+        append_piece(parent, Piece{Piece::Namespace, index, 0, none});
     } else if (enter(parent)) {
         put(scratch_);
         namespaces_[index].open = true;
@@ -141,44 +140,59 @@ std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view
 
 void HeaderWriter::add_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
                                 std::string_view doc) {
-    // As read, a constant nearly always goes to the namespace open last.
-    if (order_ == Order::AsRead && (ns != open_.back() || !in_order_) && !enter(ns)) {
+    if (order_ == Order::Held) {
+        hold_constant(ns, identifier, value, doc);
         return;
     }
-    const std::size_t depth = namespaces_[ns].depth;
-    char* start;
-    if (doc.empty()) {
-        start = room(max_constant_size(depth, identifier, value));
-        free_ = spell_constant(start, depth, identifier, value, style_);
-    } else {
-        scratch_.clear();
-        spell_doc(scratch_, depth, doc);
-        start = room(scratch_.size() + max_constant_size(depth, identifier, value));
-        std::memcpy(start, scratch_.data(), scratch_.size());
-        free_ = spell_constant(start + scratch_.size(), depth, identifier, value, style_);
+    // A constant nearly always goes to the namespace open last.
+    if ((ns != open_.back() || !in_order_) && !enter(ns)) {
+        return;
     }
-    if (order_ == Order::Held) {
-        append_piece(ns, Piece{std::string_view(start, static_cast<std::size_t>(free_ - start)),
-                               none, none});
-    }
+    spell(namespaces_[ns].depth, identifier, value, doc);
 }
 
-void HeaderWriter::send_held() {
+HeaderWriter::Place HeaderWriter::hold(std::string_view text, std::uint8_t& flags,
+                                       std::uint8_t copied) {
+    const std::size_t at = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(text.data()) -
+                                                    reinterpret_cast<std::uintptr_t>(text_.data()));
+    if (at <= text_.size() && text.size() <= text_.size() - at) {
+        return Place{static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(text.size())};
+    }
+    // A name mapped to another, a value joined from several lines, or any of a UTF-16 file: the
+    // parser's, gone when it ends.
+    flags |= copied;
+    const Place place{static_cast<std::uint32_t>(copies_.size()),
+                      static_cast<std::uint32_t>(text.size())};
+    copies_.append(text.data(), text.size());
+    return place;
+}
+
+void HeaderWriter::hold_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
+                                 std::string_view doc) {
+    if (!doc.empty()) {
+        scratch_.clear();
+        spell_doc(scratch_, namespaces_[ns].depth, doc);
+        const Span span = keep_line(scratch_);
+        append_piece(ns, Piece{Piece::Lines, span.at, span.size, none});
+    }
+    append_piece(ns,
+                 Piece{Piece::Constants, static_cast<std::uint32_t>(constants_.size()), 1, none});
+    std::uint8_t flags = static_cast<std::uint8_t>(
+        (value.negative ? negative : 0) | (value.hex ? hex : 0) | (value.boolean ? boolean : 0));
+    const Place name = hold(identifier, flags, identifier_copied);
+    const Place text = hold(value.text, flags, text_copied);
+    constants_.push_back(Constant{name,
+                                  text,
+                                  {static_cast<std::uint32_t>(value.magnitude),
+                                   static_cast<std::uint32_t>(value.magnitude >> 32)},
+                                  value.kind,
+                                  flags});
+}
+
+void HeaderWriter::spell_held() {
+    const char* const text = text_.data();
+    const char* const copies = copies_.data();
     // Depth-first through the namespaces, without recursion: a stack of the pieces to go on from.
-    // The chunks alternate between two strings, as the sink may read one until it gets the next.
-    std::string chunks[2];
-    int active = 0;
-    chunks[0].reserve(chunk_size);
-    const auto add = [&](std::string_view text) {
-        std::string& out = chunks[active];
-        out.append(text.data(), text.size());
-        if (out.size() >= chunk_size) {
-            sink_ok_ = sink_ok_ && sink_.write(out);
-            active ^= 1;
-            chunks[active].clear();
-            chunks[active].reserve(chunk_size);
-        }
-    };
     std::vector<std::uint32_t> stack{held_[file_level].first};
     std::vector<std::uint32_t> open{file_level};
     while (!stack.empty()) {
@@ -186,37 +200,49 @@ void HeaderWriter::send_held() {
         if (p == none) {
             stack.pop_back();
             if (open.back() != file_level) {
-                add(line(held_[open.back()].close_line));
+                put(line(held_[open.back()].close_line));
             }
             open.pop_back();
             continue;
         }
         const Piece& piece = pieces_[p];
         stack.back() = piece.next;
-        if (piece.child == none) {
-            add(piece.text);
+        if (piece.kind == Piece::Lines) {
+            put(std::string_view(lines_.data() + piece.first, piece.size));
+        } else if (piece.kind == Piece::Namespace) {
+            put(line(held_[piece.first].open_line));
+            stack.push_back(held_[piece.first].first);
+            open.push_back(piece.first);
         } else {
-            const Held& child = held_[piece.child];
-            add(line(child.open_line));
-            stack.push_back(child.first);
-            open.push_back(piece.child);
+            const std::size_t depth = namespaces_[open.back()].depth;
+            const Constant* const end = constants_.data() + piece.first + piece.size;
+            for (const Constant* c = constants_.data() + piece.first; c != end; ++c) {
+                Value value;
+                value.kind = c->kind;
+                value.text = std::string_view(
+                    ((c->flags & text_copied) != 0 ? copies : text) + c->text.at, c->text.size);
+                value.magnitude = c->magnitude[0] | std::uint64_t{c->magnitude[1]} << 32;
+                value.negative = (c->flags & negative) != 0;
+                value.hex = (c->flags & hex) != 0;
+                value.boolean = (c->flags & boolean) != 0;
+                const std::string_view identifier(
+                    ((c->flags & identifier_copied) != 0 ? copies : text) + c->identifier.at,
+                    c->identifier.size);
+                free_ = spell_constant(room(max_constant_size(depth, identifier, value)), depth,
+                                       identifier, value, style_);
+            }
         }
     }
-    add(epilogue_);
-    sink_ok_ = sink_ok_ && sink_.write(chunks[active]);
-    sink_.settle(); // before the chunks go
 }
 
 bool HeaderWriter::finish() {
-    if (order_ == Order::AsRead) {
-        if (!enter(file_level)) {
-            return false;
-        }
-        put(epilogue_);
-        send();
-        return sink_ok_;
+    if (order_ == Order::Held) {
+        spell_held();
+    } else if (!enter(file_level)) {
+        return false;
     }
-    send_held();
+    put(epilogue_);
+    send();
     return sink_ok_;
 }
 
@@ -238,7 +264,7 @@ bool write_header(std::string_view input, std::string_view source_name, const He
     sink.restart();
     counts = ParseCounts();
     errors = Diagnostics();
-    HeaderWriter writer(source_name, form, sink, HeaderWriter::Order::Held);
+    HeaderWriter writer(source_name, form, sink, HeaderWriter::Order::Held, input);
     parse(input, writer, counts, errors, options);
     return errors.empty() && writer.finish();
 }

@@ -7,9 +7,10 @@
 // needs the sections to keep together: once a namespace gets more after it was closed (a section
 // given again after others, or "[A.C]" after "[A]" and "[B]"), what was sent is of no use. The
 // writer then stops, and so does the parser (unless it has found errors, which it goes on to
-// report); the file is read again from the start by a writer that holds its chunks, keeping for
-// each namespace the list of its pieces, and sends the header in the order of the namespace tree
-// at the end (write_header() does both).
+// report); the file is read again from the start by a writer that holds what it is given,
+// keeping for each namespace the list of its pieces, and spells the header in the order of the
+// namespace tree at the end (write_header() does both). It holds each constant as it came, not
+// spelt: half the bytes, and the spelling goes on while the sink takes the chunks before.
 #pragma once
 
 #include "big_block.h"
@@ -41,9 +42,10 @@ public:
     enum class Order { AsRead, Held };
 
     // `source_name`: the settings file's name as the first comment shows it; `form`: how the
-    // header is framed and spelt.
-    HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink,
-                 Order order);
+    // header is framed and spelt. Held, the names and values that lie in `text` (the settings
+    // file's text, which must outlive finish()) are kept where they are, and any others copied.
+    HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink, Order order,
+                 std::string_view text = {});
     ~HeaderWriter() override { sink_.settle(); }
     HeaderWriter(const HeaderWriter&) = delete;
     HeaderWriter& operator=(const HeaderWriter&) = delete;
@@ -75,9 +77,31 @@ private:
         std::uint32_t first; // its pieces
         std::uint32_t last;
     };
+    // Where a name or value is held: in the settings file's text, or in `copies_`.
+    struct Place {
+        std::uint32_t at;
+        std::uint32_t size;
+    };
+    // A constant as it came: 28 bytes, about half of its spelt line, as its name and value
+    // mostly stay where they are in the settings file's text.
+    struct Constant {
+        Place identifier;
+        Place text;
+        std::uint32_t magnitude[2]; // low, high: no 8-byte alignment to pad for
+        ValueKind kind;
+        std::uint8_t flags;
+    };
+    enum : std::uint8_t {
+        negative = 1,
+        hex = 2,
+        boolean = 4,
+        identifier_copied = 8,
+        text_copied = 16,
+    };
     struct Piece {
-        std::string_view text; // or, if empty, the nested namespace `child`
-        std::uint32_t child;
+        enum Kind : std::uint32_t { Lines, Constants, Namespace } kind;
+        std::uint32_t first; // of lines_, of constants_, or the namespace
+        std::uint32_t size;  // bytes or constants
         std::uint32_t next;
     };
 
@@ -91,15 +115,20 @@ private:
     std::string_view line(Span span) const { return {lines_.data() + span.at, span.size}; }
     bool enter(std::uint32_t ns);
     void send();
+    void spell(std::size_t depth, std::string_view identifier, const Value& value,
+               std::string_view doc);
     void append_piece(std::uint32_t ns, Piece piece);
-    void send_held();
+    Place hold(std::string_view text, std::uint8_t& flags, std::uint8_t copied);
+    void hold_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
+                       std::string_view doc);
+    void spell_held();
 
     ChunkSink& sink_;
     const Order order_;
-    // As read: two blocks, each sent and used again in turn. Held: blocks kept to the end.
-    std::vector<BigBlock> blocks_;
-    int active_ = 0;        // as read: the block in use
-    char* start_ = nullptr; // of what the newest block holds that was not sent
+    // Two blocks, each sent and used again in turn.
+    BigBlock blocks_[2];
+    int active_ = 0;        // the block in use
+    char* start_ = nullptr; // of what the block in use holds that was not sent
     char* free_ = nullptr;
     char* end_ = nullptr;
     std::string epilogue_;
@@ -112,6 +141,9 @@ private:
     std::vector<std::uint32_t> closing_at_; // each starting here
     std::string scratch_;
     std::vector<Piece> pieces_;
+    std::string_view text_; // held: the settings file's text
+    std::vector<Constant, BigAllocator<Constant>> constants_;
+    std::string copies_;
     bool in_order_ = true;
     bool sink_ok_ = true;
 };

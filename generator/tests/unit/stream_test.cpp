@@ -35,9 +35,11 @@ struct Streamed {
     int chunks;
 };
 
-Streamed stream(const std::string& input, HeaderWriter::Order order = HeaderWriter::Order::AsRead) {
+// Held, the writer keeps what lies in `text` where it is and copies the rest.
+Streamed stream(const std::string& input, HeaderWriter::Order order = HeaderWriter::Order::AsRead,
+                std::string_view text = {}) {
     StringSink sink;
-    HeaderWriter s("t.ini", header_form("t"), sink, order);
+    HeaderWriter s("t.ini", header_form("t"), sink, order, text);
     ParseCounts counts;
     Diagnostics errors;
     parse(input, s, counts, errors);
@@ -46,26 +48,30 @@ Streamed stream(const std::string& input, HeaderWriter::Order order = HeaderWrit
     return Streamed{sink.text, s.in_order(), sink.chunks};
 }
 
+// Held, with names and values kept in the settings file's text and all copied alike.
 std::string held(const std::string& input) {
-    const Streamed s = stream(input, HeaderWriter::Order::Held);
+    const Streamed s = stream(input, HeaderWriter::Order::Held, input);
     EXPECT_TRUE(s.in_order);
+    EXPECT_TRUE(same_text(stream(input, HeaderWriter::Order::Held).text, s.text)) << input;
     return s.text;
 }
 
-const char* const in_order_inputs[] = {
-    "",
-    "a = 1\n",
-    "top = 1\n[S]\nk = \"v\"\n",
+const std::string in_order_inputs[] = {
+    "", "a = 1\n", "top = 1\n[S]\nk = \"v\"\n",
     "[A]\nx = 1\n[A.B]\ny = 2\n[A]\nz = 3\n",     // back to a namespace still open
     "[A.B.C]\nx = 1\n[A.B]\ny = 2\n[A.D]\n[E]\n", // implicit parents, empty sections
     "[A]\n[B]\n[A]\n",                            // A again, but nothing added to it
     "[W]\nclass = 1\n[W.x-y]\n1st = 2.5\nq = ?"
     "?=\n",
     "; doc\r\n# two\r\n[S]\r\n  ; of k\r\nk = 1\r\n; of T\r\n[S.T]\r\n", // documentation
+    // Values joined from several lines, of every kind, empty ones and the extremes.
+    "[S]\nk = a\n  b\n\n  c\nj =\nq = \"\"\nt = TRUE\nf = false\nh = 0xFFFFFFFF\n"
+    "n = -2147483648\nm = -9223372036854775808\nu = 18446744073709551615\nd = -1.5e300\n",
+    std::string("\xFF\xFE[\0S\0]\0\n\0k\0 \0=\0 \0\xE9\0\n\0", 24), // UTF-16: all decoded
 };
 
 TEST(Stream, SameBytesAsInMemory) {
-    for (const char* input : in_order_inputs) {
+    for (const std::string& input : in_order_inputs) {
         const Streamed s = stream(input);
         EXPECT_TRUE(s.in_order) << input;
         EXPECT_EQ(s.text, held(input)) << input;
@@ -74,7 +80,9 @@ TEST(Stream, SameBytesAsInMemory) {
 
 TEST(Stream, StopsWhenAClosedNamespaceGetsMore) {
     for (const char* input :
-         {"[A]\nx = 1\n[B]\n[A]\ny = 2\n", "[A]\n[B]\n[A.C]\n", "[A.B]\n[C]\n[A]\nk = 1\n"}) {
+         {"[A]\nx = 1\n[B]\n[A]\ny = 2\n", "[A]\n[B]\n[A.C]\n", "[A.B]\n[C]\n[A]\nk = 1\n",
+          // Documentation, mapped names and joined values, held across the namespaces.
+          "; of A\n[A]\nx-y = 1\n[B]\nz = 0x1F\n[A]\n; of k\nk = a\n  b\n[A.C]\nclass = 2.5\n"}) {
         EXPECT_FALSE(stream(input).in_order) << input;
         // The whole run starts again and holds the header.
         StringSink sink;
