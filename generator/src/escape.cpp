@@ -1,5 +1,8 @@
 #include "escape.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace keltrop {
 
 namespace {
@@ -19,25 +22,77 @@ struct Classes {
 };
 constexpr Classes classes;
 
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t high = 0x80 * ones;
+
+// The eight bytes at `p`, the first in the lowest bits.
+std::uint64_t load8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    return x;
+}
+
+// 0x80 in each byte of `x` that is not spelt as it is ('?' included), nothing elsewhere. Each
+// test adds to the low seven bits of each byte only, so no sum carries into the next byte.
+std::uint64_t needs_care(std::uint64_t x) {
+    const std::uint64_t low = x & ~high;
+    const std::uint64_t control = ~(low + 0x60 * ones); // below 0x20
+    const std::uint64_t del = low + ones;               // 0x7F
+    const std::uint64_t quote = ~((low ^ ('"' * ones)) + 0x7F * ones);
+    const std::uint64_t backslash = ~((low ^ ('\\' * ones)) + 0x7F * ones);
+    const std::uint64_t question = ~((low ^ ('?' * ones)) + 0x7F * ones);
+    return (x | control | del | quote | backslash | question) & high;
+}
+
+// Which byte the lowest 0x80 of `m` (not 0) is in: its bit alone, shifted to the byte's lowest
+// bit, times this constant has the byte's index in its top byte.
+int first_byte(std::uint64_t m) {
+    return static_cast<int>((((m & (~m + 1)) >> 7) * 0x0001020304050607u) >> 56);
+}
+
+// Spells the byte at `p`, one that is not spelt as it is (a '?' may be).
+char* spell_byte(char* out, const char* p, const char* begin) {
+    const char c = *p;
+    const unsigned char b = static_cast<unsigned char>(c);
+    const unsigned char cls = classes.of[b];
+    if (cls == 0 || (cls == 3 && (p == begin || p[-1] != '?'))) {
+        *out++ = c;
+    } else if (cls != 2) {
+        *out++ = '\\';
+        *out++ = c;
+    } else {
+        *out++ = '\\';
+        *out++ = static_cast<char>('0' + (b >> 6));
+        *out++ = static_cast<char>('0' + ((b >> 3) & 7));
+        *out++ = static_cast<char>('0' + (b & 7));
+    }
+    return out;
+}
+
 } // namespace
 
 char* escape_to(char* out, std::string_view bytes) {
-    char previous = 0;
-    for (const char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        const unsigned char cls = classes.of[b];
-        if (cls == 0 || (cls == 3 && previous != '?')) {
-            *out++ = c;
-        } else if (cls != 2) {
-            *out++ = '\\';
-            *out++ = c;
-        } else {
-            *out++ = '\\';
-            *out++ = static_cast<char>('0' + (b >> 6));
-            *out++ = static_cast<char>('0' + ((b >> 3) & 7));
-            *out++ = static_cast<char>('0' + (b & 7));
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* p = begin;
+    // Eight bytes at a time: copied whole, then, if one needs care, kept up to it.
+    while (end - p >= 8) {
+        std::memcpy(out, p, 8);
+        const std::uint64_t m = needs_care(load8(p));
+        if (m == 0) {
+            out += 8;
+            p += 8;
+            continue;
         }
-        previous = c;
+        const int n = first_byte(m);
+        out = spell_byte(out + n, p + n, begin);
+        p += n + 1;
+    }
+    for (; p != end; ++p) {
+        out = spell_byte(out, p, begin);
     }
     return out;
 }
