@@ -4,7 +4,6 @@
 #include "escape.h"
 #include "naming.h"
 
-#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -66,22 +65,21 @@ struct Parts {
 };
 constexpr Parts parts;
 
-char* put_integer(char* out, const Value& v) {
-    // The most negative values have no literal of their own.
-    if (v.negative && v.kind == ValueKind::Int && v.magnitude == 0x80000000u) {
-        return put(out, "(-2147483647 - 1)");
-    }
-    if (v.negative && v.kind == ValueKind::Int64 && v.magnitude == 0x8000000000000000u) {
-        return put(out, "(-9223372036854775807LL - 1)");
+// Integers and doubles: the text kept in typing is the literal but for its sign, "0x" and suffix.
+char* put_number(char* out, const Value& v) {
+    if (v.negative && v.magnitude >= 0x80000000u) {
+        // The most negative values have no literal of their own.
+        if (v.kind == ValueKind::Int) {
+            return put(out, "(-2147483647 - 1)");
+        }
+        if (v.magnitude == 0x8000000000000000u) {
+            return put(out, "(-9223372036854775807LL - 1)");
+        }
     }
     *out = '-';
     out += v.negative ? 1 : 0;
-    if (v.hex) {
-        std::memcpy(out, "0x", 2);
-        out = put(out + 2, v.text);
-    } else {
-        out = std::to_chars(out, out + 20, v.magnitude).ptr;
-    }
+    std::memcpy(out, "0x", 2);
+    out = put(out + (v.hex ? 2 : 0), v.text);
     return put_padded(out, parts.suffix[static_cast<int>(v.kind)]);
 }
 
@@ -106,10 +104,8 @@ char* put_literal(char* out, const Value& v) {
     case ValueKind::Bool:
         std::memcpy(out, v.boolean ? "true\0\0\0" : "false\0\0", 8);
         return out + (v.boolean ? 4 : 5);
-    case ValueKind::Double:
-        return put(out, v.text);
     default:
-        return put_integer(out, v);
+        return put_number(out, v);
     }
 }
 

@@ -13,19 +13,6 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
@@ -88,38 +75,32 @@ struct Starts {
 };
 constexpr Starts starts;
 
-// [+-]? digits, all of `s`; No if it is something else.
+// [+-]? digits, all of `s`; No if it is something else. The text kept is the digits without
+// leading zeros, which with the sign is the literal.
 Number decimal_integer(std::string_view s, Value& value) {
     const char* p = s.data();
     const char* const end = p + s.size();
     const bool negative = p < end && *p == '-';
     p += p < end && (*p == '+' || *p == '-') ? 1 : 0;
-    const char* const digits = p;
-    while (p < end && is_digit(*p)) {
-        ++p;
+    const char* digits = p;
+    std::uint64_t magnitude = 0; // modulo 2^64: checked below when it may have wrapped
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9) {
+            return Number::No;
+        }
+        magnitude = magnitude * 10 + digit;
     }
-    if (p != end || p == digits) {
+    if (p == digits) {
         return Number::No;
     }
-    std::uint64_t magnitude = 0;
-    if (end - digits <= 19) { // below 10^19: no overflow
-        for (p = digits; p < end; ++p) {
-            magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-        }
-    } else {
-        bool overflow = false;
-        for (p = digits; p < end; ++p) {
-            const unsigned digit = static_cast<unsigned>(*p - '0');
-            // Past 2^64 - 1 = 18446744073709551615.
-            constexpr std::uint64_t tenth = 1844674407370955161u;
-            if (magnitude >= tenth && (magnitude > tenth || digit > 5)) {
-                overflow = true;
-            }
-            magnitude = magnitude * 10 + digit;
-        }
-        if (overflow) {
-            return Number::OutOfRange;
-        }
+    while (end - digits > 1 && *digits == '0') {
+        ++digits;
+    }
+    // 2^64 - 1 has 20 digits.
+    if (end - digits >= 20 &&
+        (end - digits > 20 || std::string_view(digits, 20) > "18446744073709551615")) {
+        return Number::OutOfRange;
     }
     constexpr std::uint64_t int64_min_magnitude = 0x8000000000000000u;
     if (negative && magnitude > int64_min_magnitude) {
@@ -127,32 +108,40 @@ Number decimal_integer(std::string_view s, Value& value) {
     }
     value.negative = negative && magnitude != 0;
     value.magnitude = magnitude;
+    value.text = std::string_view(digits, static_cast<std::size_t>(end - digits));
     value.kind = integer_kind(magnitude, value.negative);
     return Number::Yes;
 }
 
+// "0x" and hex digits (`s` starts with "0x" or "0X"); No if it is something else.
 Number hex_integer(std::string_view s, Value& value) {
-    if (s.size() < 3 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) {
-        return Number::No;
-    }
-    std::uint64_t magnitude = 0;
-    bool overflow = false;
-    for (std::size_t i = 2; i < s.size(); ++i) {
-        const int digit = hex_digit(s[i]);
-        if (digit < 0) {
-            return Number::No;
+    const char* const digits = s.data() + 2;
+    const char* const end = s.data() + s.size();
+    std::uint64_t magnitude = 0; // modulo 2^64: checked below when it may have wrapped
+    for (const char* p = digits; p < end; ++p) {
+        const unsigned c = static_cast<unsigned char>(*p);
+        unsigned digit = c - '0';
+        if (digit > 9) {
+            digit = (c | 0x20) - 'a'; // either case
+            if (digit > 5) {
+                return Number::No;
+            }
+            digit += 10;
         }
-        if (magnitude >> 60) {
-            overflow = true;
-        }
-        magnitude = (magnitude << 4) | static_cast<unsigned>(digit);
+        magnitude = (magnitude << 4) | digit;
     }
-    if (overflow) {
-        return Number::OutOfRange;
+    if (end - digits > 16) {
+        const char* first = digits;
+        while (first < end && *first == '0') {
+            ++first;
+        }
+        if (end - first > 16) {
+            return Number::OutOfRange;
+        }
     }
     value.magnitude = magnitude;
     value.hex = true;
-    value.text = s.substr(2);
+    value.text = std::string_view(digits, static_cast<std::size_t>(end - digits));
     value.kind = integer_kind(magnitude, false);
     return Number::Yes;
 }

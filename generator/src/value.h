@@ -19,7 +19,7 @@ enum class ValueKind : std::uint8_t {
 struct Value {
     ValueKind kind = ValueKind::String;
     // String: the bytes of the value. Double: the literal as written, without a leading '+'.
-    // Hex integers: the hex digits as written (without "0x").
+    // Integers: the digits, as written for hex (without "0x"), without leading zeros for decimal.
     std::string_view text;
     std::uint64_t magnitude = 0; // integers: the absolute value
     bool negative = false;       // integers

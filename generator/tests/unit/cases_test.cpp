@@ -71,6 +71,13 @@ const Case accepted[] = {
      "static const unsigned long long e = 18446744073709551615ULL;\n"
      "static const long long f = 0xFFFFFFFFFFLL;\n"
      "static const unsigned long long g = 0xFFFFFFFFFFFFFFFFULL;\n"},
+    {"leading zeros before the widest integers",
+     "a = 00018446744073709551615\nb = -0009223372036854775808\nc = 0x000000000000000000FF\n"
+     "d = 000\ne = -000\n",
+     "static const unsigned long long a = 18446744073709551615ULL;\n"
+     "static const long long b = (-9223372036854775807LL - 1);\n"
+     "static const int c = 0x000000000000000000FF;\nstatic const int d = 0;\n"
+     "static const int e = 0;\n"},
     {"not integers are strings", "a = 0x\nb = 0xG1\nc = -0x10\nd = 12abc\ne = +\nf = 1 2\n",
      "static const char* const a = \"0x\";\nstatic const char* const b = \"0xG1\";\n"
      "static const char* const c = \"-0x10\";\nstatic const char* const d = \"12abc\";\n"
@@ -321,14 +328,21 @@ const Case rejected[] = {
      "ASCII letters, digits and \"_\"\n"},
     {"integer out of range",
      "a = 18446744073709551616\nb = -9223372036854775809\n"
-     "c = 0x10000000000000000\n",
-     "t.ini: 3 errors, t.h not written\n"
+     "c = 0x10000000000000000\nd = 99999999999999999999\ne = 00018446744073709551616\n"
+     "f = 0x000000000000000000010000000000000000\n",
+     "t.ini: 6 errors, t.h not written\n"
      "t.ini:1:5: error: integer \"18446744073709551616\" does not fit in 64 bits; put it in double "
      "quotes to make it a string\n"
      "t.ini:2:5: error: integer \"-9223372036854775809\" does not fit in 64 bits; put it in double "
      "quotes to make it a string\n"
      "t.ini:3:5: error: integer \"0x10000000000000000\" does not fit in 64 bits; put it in double "
-     "quotes to make it a string\n"},
+     "quotes to make it a string\n"
+     "t.ini:4:5: error: integer \"99999999999999999999\" does not fit in 64 bits; put it in double "
+     "quotes to make it a string\n"
+     "t.ini:5:5: error: integer \"00018446744073709551616\" does not fit in 64 bits; put it in "
+     "double quotes to make it a string\n"
+     "t.ini:6:5: error: integer \"0x000000000000000000010000000000...\" does not fit in 64 bits; "
+     "put it in double quotes to make it a string\n"},
     {"double out of range", "a = 1e309\nb = -2e308\nc = 1e-400\n",
      "t.ini: 3 errors, t.h not written\n"
      "t.ini:1:5: error: number \"1e309\" is out of the range of double; put it in double quotes "
