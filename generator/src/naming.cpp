@@ -7,6 +7,10 @@
 #include <cstring>
 #include <iterator>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace keltrop {
 namespace {
 
@@ -84,22 +88,36 @@ bool plain_word(std::uint64_t x) {
            (underscores & (underscores << 8)) == 0;
 }
 
-} // namespace
+#ifdef __SSE2__
+// Whether the first n (at most 16) of the 16 bytes at p are identifier characters with no "__".
+bool plain_16(const char* p, std::size_t n) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed compares: bytes from 0x80 are negative, outside every range.
+    const auto between = [v](char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+    };
+    const __m128i underscores = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
+    const __m128i allowed = _mm_or_si128(_mm_or_si128(between('0', '9'), between('A', 'Z')),
+                                         _mm_or_si128(between('a', 'z'), underscores));
+    const unsigned in_name = (1u << n) - 1;
+    const unsigned u = static_cast<unsigned>(_mm_movemask_epi8(underscores)) & in_name;
+    return (static_cast<unsigned>(_mm_movemask_epi8(allowed)) & in_name) == in_name &&
+           (u & (u >> 1)) == 0;
+}
+#endif
 
-bool is_plain_identifier(std::string_view name) {
-    const std::size_t n = name.size();
-    if (n == 0 || is_digit(name[0]) || (name[0] == '_' && n > 1 && is_upper(name[1]))) {
-        return false;
-    }
-    const char* const p = name.data();
+// The same as plain_16 for names of any length, eight bytes at a time. Kept out of line: the
+// short names' path is then a leaf that saves no registers.
+[[gnu::noinline]] bool plain_words(const char* p, std::size_t n) {
+    std::uint64_t x;
     if (n < 8) {
-        std::uint64_t x = ones * 'a'; // a short name is padded with letters
+        x = ones * 'a'; // a short name is padded with letters
         std::memcpy(&x, p, n);
-        return plain_word(x) && !is_reserved_name(name);
+        return plain_word(x);
     }
     // Words 7 bytes apart overlap by one, so that every two bytes side by side are in one of
     // them; the last word ends with the name.
-    std::uint64_t x;
     for (std::size_t at = 0; at + 8 < n; at += 7) {
         std::memcpy(&x, p + at, 8);
         if (!plain_word(x)) {
@@ -107,7 +125,25 @@ bool is_plain_identifier(std::string_view name) {
         }
     }
     std::memcpy(&x, p + n - 8, 8);
-    return plain_word(x) && !is_reserved_name(name);
+    return plain_word(x);
+}
+
+} // namespace
+
+bool is_plain_identifier(std::string_view name, const char* readable_end) {
+    const std::size_t n = name.size();
+    if (n == 0 || is_digit(name[0]) || (name[0] == '_' && n > 1 && is_upper(name[1]))) {
+        return false;
+    }
+    const char* const p = name.data();
+#ifdef __SSE2__
+    if (n <= 16 && readable_end != nullptr && readable_end - p >= 16) {
+        return plain_16(p, n) && !is_reserved_name(name);
+    }
+#else
+    (void)readable_end;
+#endif
+    return plain_words(p, n) && !is_reserved_name(name);
 }
 
 bool name_to_identifier(std::string_view name, std::string& identifier) {

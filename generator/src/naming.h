@@ -18,7 +18,9 @@ namespace keltrop {
 bool name_to_identifier(std::string_view name, std::string& identifier);
 
 // Whether `name` is already the identifier name_to_identifier() would make of it.
-bool is_plain_identifier(std::string_view name);
+// `readable_end`: the bytes after the name up to there may be read too (a short name is then
+// checked at once, with its next bytes), or nullptr.
+bool is_plain_identifier(std::string_view name, const char* readable_end = nullptr);
 
 // Identifier of the namespace that holds the whole header, from the file's base name.
 std::string file_to_identifier(std::string_view stem);

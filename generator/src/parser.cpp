@@ -95,12 +95,13 @@ private:
 
 class Parser {
 public:
+    // `text_end`: the end of the text read.
     Parser(HeaderBuilder& writer, ParseCounts& counts, Diagnostics& diagnostics,
-           const ParseOptions& options, std::size_t expected_names)
+           const ParseOptions& options, std::size_t expected_names, const char* text_end)
         : writer_(writer), counts_(counts), diags_(diagnostics), options_(options),
           out_(options.duplicates == Duplicates::Last ? static_cast<HeaderBuilder&>(deferred_)
                                                       : writer),
-          table_(expected_names), declared_(1, false) {}
+          table_(expected_names), declared_(1, false), text_end_(text_end) {}
 
     // `next`: the first byte of the line after it (0 for none).
     void line(std::string_view text, std::size_t n, char next);
@@ -182,12 +183,13 @@ private:
     // The comment lines since the last line of another kind, from the first one's ';' or '#' to
     // the end of the last: the documentation of a key or section that comes right after them.
     std::string_view doc_;
+    const char* text_end_;
     std::uint32_t current_ = 0;
     bool current_valid_ = true; // false after a broken section line: its keys are not checked
 };
 
 bool Parser::identifier(std::string_view name, std::string_view& id) {
-    if (is_plain_identifier(name)) {
+    if (is_plain_identifier(name, text_end_)) {
         id = name;
         return true;
     }
@@ -256,7 +258,7 @@ void Parser::line(std::string_view text, std::size_t n, char next) {
     std::size_t separator = std::min(s.find('='), s.size());
     // `s` is trimmed: a name needs only its end trimmed, a value only its start.
     std::string_view name = trim_end(s.substr(0, separator));
-    const bool plain = is_plain_identifier(name);
+    const bool plain = is_plain_identifier(name, text_end_);
     if (!plain) {
         separator = std::min(s.substr(0, separator).find(':'), separator);
         name = trim_end(s.substr(0, separator));
@@ -514,7 +516,7 @@ bool parse(std::string_view text, HeaderBuilder& writer, ParseCounts& counts,
     // Room for as many names as a file of typical lines (16 bytes or more) holds, without a pass
     // over the text to count them; a file of shorter lines makes the tables grow.
     const std::size_t line_count = std::min<std::size_t>(text.size() / 16 + 64, 1 << 22);
-    Parser parser(writer, counts, diagnostics, options, line_count);
+    Parser parser(writer, counts, diagnostics, options, line_count, text.data() + text.size());
     LineReader lines(text);
     std::string_view line;
     bool complete = true;

@@ -294,33 +294,22 @@ constexpr bool is_sorted_table() {
 }
 static_assert(is_sorted_table(), "the reserved names must stay sorted");
 
-// For each first byte, a bit for each length (up to 63) that some reserved name of that first
-// byte has, and the same for each last byte: most names are ruled out by these without a search.
-struct Shapes {
-    std::uint64_t by_first[128];
-    std::uint64_t by_last[128];
-    constexpr Shapes() : by_first(), by_last() {
-        for (const std::string_view name : reserved) {
-            const std::uint64_t length = std::uint64_t{1} << std::min<std::size_t>(name.size(), 63);
-            by_first[static_cast<unsigned char>(name.front()) & 127] |= length;
-            by_last[static_cast<unsigned char>(name.back()) & 127] |= length;
-        }
+constexpr ReservedShapes make_shapes() {
+    ReservedShapes shapes{};
+    for (const std::string_view name : reserved) {
+        const std::uint64_t length = std::uint64_t{1} << std::min<std::size_t>(name.size(), 63);
+        shapes.by_first[static_cast<unsigned char>(name.front()) & 127] |= length;
+        shapes.by_last[static_cast<unsigned char>(name.back()) & 127] |= length;
     }
-};
-constexpr Shapes shapes;
+    return shapes;
+}
 
 } // namespace
 
-bool is_reserved_name(std::string_view identifier) {
-    if (identifier.empty()) {
-        return false;
-    }
-    const unsigned char first = static_cast<unsigned char>(identifier.front());
-    const unsigned char last = static_cast<unsigned char>(identifier.back());
-    const std::uint64_t length = std::uint64_t{1} << std::min<std::size_t>(identifier.size(), 63);
-    if ((first | last) >= 128 || (shapes.by_first[first] & shapes.by_last[last] & length) == 0) {
-        return false;
-    }
+// Made while compiling: a constant, not a static to initialise at start.
+const ReservedShapes reserved_shapes = make_shapes();
+
+bool is_listed_reserved_name(std::string_view identifier) {
     return std::binary_search(std::begin(reserved), std::end(reserved), identifier);
 }
 

@@ -7,10 +7,31 @@
 // implementation reserves, are never made and so are not listed.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace keltrop {
 
-bool is_reserved_name(std::string_view identifier);
+// For each first byte, a bit for each length (up to 63) that some reserved name of that first
+// byte has, and the same for each last byte: most names are ruled out by these without a search.
+struct ReservedShapes {
+    std::uint64_t by_first[128];
+    std::uint64_t by_last[128];
+};
+extern const ReservedShapes reserved_shapes;
+bool is_listed_reserved_name(std::string_view identifier);
+
+inline bool is_reserved_name(std::string_view identifier) {
+    if (identifier.empty()) {
+        return false;
+    }
+    const unsigned char first = static_cast<unsigned char>(identifier.front());
+    const unsigned char last = static_cast<unsigned char>(identifier.back());
+    const std::uint64_t length = std::uint64_t{1} << std::min<std::size_t>(identifier.size(), 63);
+    return (first | last) < 128 &&
+           (reserved_shapes.by_first[first] & reserved_shapes.by_last[last] & length) != 0 &&
+           is_listed_reserved_name(identifier);
+}
 
 } // namespace keltrop

@@ -38,8 +38,9 @@ TEST(Naming, NeverMakesReservedShapes) {
 }
 
 // A name is plain exactly when mapping it gives it back. The plain check reads names eight
-// bytes at a time in overlapping words; each odd byte, and each "__", goes at every position of
-// names of every length up to three words, where a word's first or last byte could slip through.
+// bytes at a time in overlapping words, or sixteen at once; each odd byte, and each "__", goes at
+// every position of names of every length up to three words, where a word's first or last byte
+// could slip through.
 TEST(Naming, PlainExactlyWhenTheMappingKeepsTheName) {
     const std::string odd_bytes[] = {"__",
                                      "-",
@@ -67,7 +68,16 @@ TEST(Naming, PlainExactlyWhenTheMappingKeepsTheName) {
                 base[at + 1] = 'q';
             }
         }
+        // Where the bytes after the name may be read, a short name is checked with them at
+        // once: they must not count, whether they would pass or fail.
+        const auto plain = [](const std::string& name, char after) {
+            const std::string padded = name + std::string(16, after);
+            return is_plain_identifier(std::string_view(padded).substr(0, name.size()),
+                                       padded.data() + padded.size());
+        };
         ASSERT_TRUE(is_plain_identifier(base)) << base;
+        ASSERT_TRUE(plain(base, '_')) << base;
+        ASSERT_TRUE(plain(base, '-')) << base;
         for (const std::string& odd : odd_bytes) {
             for (std::size_t at = 0; at + odd.size() <= length; ++at) {
                 std::string name = base;
@@ -76,6 +86,10 @@ TEST(Naming, PlainExactlyWhenTheMappingKeepsTheName) {
                 const bool keeps = name_to_identifier(name, mapped) && mapped == name;
                 EXPECT_EQ(is_plain_identifier(name), keeps)
                     << "length " << length << ", \"" << odd << "\" at " << at;
+                EXPECT_EQ(plain(name, '_'), keeps)
+                    << "length " << length << ", \"" << odd << "\" at " << at << ", then _";
+                EXPECT_EQ(plain(name, '-'), keeps)
+                    << "length " << length << ", \"" << odd << "\" at " << at << ", then -";
             }
         }
     }
