@@ -1,13 +1,16 @@
 // libFuzzer target of the parser and the writers. For every input: no crash (the sanitizers watch
 // memory and undefined behaviour), a report of bounded size whose first line is the verdict; for
-// every accepted input: a pure-ASCII header, the same bytes on a second run and from the
-// writer that holds the header in memory, and, for a sample of them (about one a second),
-// a header that g++ compiles cleanly.
+// every accepted input: a pure-ASCII header, the same bytes on a second run, from the writer that
+// holds the header in memory (copying all it holds), and from a run told by the look ahead,
+// rightly or not, that a section comes back (holding it, mostly as places in the input); and, for
+// a sample of them (about one a second), a header that g++ compiles cleanly.
 #include "generate.h"
 #include "writer.h"
 #include "parser.h"
 #include "report.h"
+#include "section_scout.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +66,8 @@ bool time_for_a_sample() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    // Right or wrong, never unsafe.
+    const bool coming_back = keltrop::find_section_coming_back(input) != std::string_view::npos;
     // Each way of treating duplicates gets a third of the inputs, chosen by length so that an
     // input always runs the same way.
     keltrop::ParseOptions options;
@@ -98,6 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keltrop::parse(input, held, counts, errors, options);
     if (!held.finish() || sink.text != header) {
         fail("the header held in memory differs", sink.text);
+    }
+    const std::atomic<bool> told(true);
+    StringSink told_sink;
+    counts = keltrop::ParseCounts();
+    errors = keltrop::Diagnostics();
+    if (!keltrop::write_header(input, "fuzz.ini", keltrop::header_form("fuzz"), told_sink, options,
+                               counts, errors, &told) ||
+        told_sink.text != header || counts.constants != g.counts.constants) {
+        fail(coming_back ? "a run told rightly that a section comes back differs"
+                         : "a run told wrongly that a section comes back differs",
+             told_sink.text);
     }
     if (time_for_a_sample()) {
         compile_check(header, g.counts.has_64_bit);

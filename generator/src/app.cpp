@@ -10,8 +10,11 @@
 #include "paths.h"
 #include "platform.h"
 #include "report.h"
+#include "section_scout.h"
 #include "writer.h"
 
+#include <atomic>
+#include <exception>
 #include <optional>
 
 #ifndef KELTROP_VERSION
@@ -26,6 +29,24 @@ Outcome failure(const std::string& message) {
 }
 
 const char not_a_file[] = "it is a device, a pipe or a socket, not a file";
+
+// Smaller files are read before a thread of their own would start.
+constexpr std::size_t scouted_size = std::size_t(1) << 20;
+
+struct Scouting {
+    std::string_view text;
+    std::atomic<bool> coming_back;
+
+    static void run(void* self) {
+        Scouting& s = *static_cast<Scouting*>(self);
+        try {
+            if (find_section_coming_back(s.text) != std::string_view::npos) {
+                s.coming_back.store(true, std::memory_order_relaxed);
+            }
+        } catch (const std::exception&) { // out of memory: no hint
+        }
+    }
+};
 
 std::string shown_path(const std::string& path) {
     return "\"" +
@@ -135,11 +156,20 @@ Outcome generate_file(const Command& command) {
     }
     DigestSink sink(check ? static_cast<ChunkSink&>(*check) : *file, key, start);
     BackgroundSink background(sink); // hashing, comparing and writing beside the reading
+    // A look ahead for a section that comes back, on a thread of its own: the reading as read
+    // then stops long before it gets there.
+    Scouting scouting{input.content.data(), {}};
+    std::optional<platform::Worker> scout;
+    if (scouting.text.size() >= scouted_size) {
+        scout.emplace();
+        scout->run(&Scouting::run, &scouting);
+    }
     ParseCounts counts;
     Diagnostics errors;
     const HeaderForm form = header_form(name_bytes, command.name_space, command.style);
     const bool written = write_header(input.content.data(), source, form, background,
-                                      command.options, counts, errors);
+                                      command.options, counts, errors, &scouting.coming_back);
+    scout.reset();
     if (input.content.damaged()) { // cut shorter while it was read: what was read is not the file
         return failure("cannot read " + shown_path(path) + ": the file changed while it was read");
     }

@@ -17,8 +17,9 @@ constexpr std::size_t chunk_size = std::size_t(256) << 10;
 } // namespace
 
 HeaderWriter::HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink,
-                           Order order, std::string_view text)
-    : sink_(sink), order_(order), epilogue_(spell_epilogue(form)), style_(form.style), text_(text) {
+                           Order order, std::string_view text, const std::atomic<bool>* coming_back)
+    : sink_(sink), order_(order), coming_back_(coming_back), epilogue_(spell_epilogue(form)),
+      style_(form.style), text_(text) {
     namespaces_.push_back(Namespace{0, true});
     if (order_ == Order::Held) {
         held_.push_back(Held{{}, {}, none, none});
@@ -42,6 +43,10 @@ char* HeaderWriter::more_room(std::size_t n) {
     // The sink may read the chunk sent last until it gets the next one: each goes to the other
     // of two blocks.
     const std::size_t size = chunk_size + (std::size_t(16) << 10);
+    if (coming_back_ != nullptr && in_order_ && coming_back_->load(std::memory_order_relaxed)) {
+        in_order_ = false;
+        stop();
+    }
     send();
     active_ ^= 1;
     if (blocks_[active_].size() < n) {
@@ -248,9 +253,9 @@ bool HeaderWriter::finish() {
 
 bool write_header(std::string_view input, std::string_view source_name, const HeaderForm& form,
                   ChunkSink& sink, const ParseOptions& options, ParseCounts& counts,
-                  Diagnostics& errors) {
+                  Diagnostics& errors, const std::atomic<bool>* coming_back) {
     {
-        HeaderWriter writer(source_name, form, sink, HeaderWriter::Order::AsRead);
+        HeaderWriter writer(source_name, form, sink, HeaderWriter::Order::AsRead, {}, coming_back);
         const bool complete = parse(input, writer, counts, errors, options);
         if (complete && !errors.empty()) {
             return false;
@@ -260,7 +265,7 @@ bool write_header(std::string_view input, std::string_view source_name, const He
         }
     }
     // Out of order: the file is read again from the start (the first reading stopped where it
-    // found that), and what it says holds.
+    // found that, or before), and what it says holds.
     sink.restart();
     counts = ParseCounts();
     errors = Diagnostics();

@@ -17,6 +17,7 @@
 #include "header_builder.h"
 #include "spelling.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,8 +45,10 @@ public:
     // `source_name`: the settings file's name as the first comment shows it; `form`: how the
     // header is framed and spelt. Held, the names and values that lie in `text` (the settings
     // file's text, which must outlive finish()) are kept where they are, and any others copied.
+    // As read, once `coming_back` is set (by another thread that looked ahead) the writer stops
+    // at the end of its chunk, as it would where a namespace comes back.
     HeaderWriter(std::string_view source_name, const HeaderForm& form, ChunkSink& sink, Order order,
-                 std::string_view text = {});
+                 std::string_view text = {}, const std::atomic<bool>* coming_back = nullptr);
     ~HeaderWriter() override { sink_.settle(); }
     HeaderWriter(const HeaderWriter&) = delete;
     HeaderWriter& operator=(const HeaderWriter&) = delete;
@@ -58,7 +61,8 @@ public:
     // Ends the header and sends what is left. False if the writer stopped (see in_order()) or
     // the sink failed.
     bool finish();
-    // False once a namespace got more after it was closed (never when held).
+    // False once a namespace got more after it was closed, or `coming_back` was set (never when
+    // held).
     bool in_order() const { return in_order_; }
 
 private:
@@ -125,6 +129,7 @@ private:
 
     ChunkSink& sink_;
     const Order order_;
+    const std::atomic<bool>* const coming_back_;
     // Two blocks, each sent and used again in turn.
     BigBlock blocks_[2];
     int active_ = 0;        // the block in use
@@ -150,12 +155,14 @@ private:
 
 // Parses `input` and writes its header to `sink`: as read when the sections keep together, or
 // else held, after a restart of the sink. Nothing of use reaches the sink when there are errors.
-// False if there are errors or the sink failed.
+// False if there are errors or the sink failed. `coming_back`, if given, may be set by another
+// thread that finds a section coming back further on (find_section_coming_back()): the reading
+// as read then stops early.
 class Diagnostics;
 struct ParseCounts;
 struct ParseOptions;
 bool write_header(std::string_view input, std::string_view source_name, const HeaderForm& form,
                   ChunkSink& sink, const ParseOptions& options, ParseCounts& counts,
-                  Diagnostics& errors);
+                  Diagnostics& errors, const std::atomic<bool>* coming_back = nullptr);
 
 } // namespace keltrop

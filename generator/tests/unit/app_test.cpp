@@ -199,6 +199,24 @@ TEST_F(App, SectionGivenAgainAfterOthers) {
     EXPECT_EQ(get("app.h"), header + line_for(get("app.ini"), header, 2, 3));
     EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
     EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 2 sections, 3 constants, unchanged\n");
+    // Large enough to be looked through ahead of the reading (which then stops long before the
+    // sections come back): each section in two halves, the second halves after all the first.
+    std::string halves[2];
+    for (int s = 0; s < 2000; ++s) {
+        for (int half = 0; half < 2; ++half) {
+            halves[half] += "[S" + std::to_string(s) + "]\n";
+            for (int k = half * 20; k < half * 20 + 20; ++k) {
+                halves[half] += "key" + std::to_string(k) + " = value " + std::to_string(s) + "\n";
+            }
+        }
+    }
+    put("app.ini", halves[0] + halves[1]);
+    ASSERT_GT(get("app.ini").size(), std::size_t(1) << 20);
+    EXPECT_EQ(generate("app.ini").report, "app.ini -> app.h: 2000 sections, 80000 constants\n");
+    const std::string large = keltrop::generate(get("app.ini"), "app.ini").header;
+    EXPECT_TRUE(same_text(body("app.h"), large));
+    EXPECT_EQ(get("app.h"), large + line_for(get("app.ini"), large, 2000, 80000));
+    EXPECT_EQ(files(), (Names{"app.h", "app.ini"}));
 }
 
 TEST_F(App, OldHeaderLongerShorterOrDifferentLate) {

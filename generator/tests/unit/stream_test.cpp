@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,76 @@ TEST(Stream, ManyKeysInOneSection) {
             at = found;
         }
         EXPECT_NE(sink.text.find(c.last_lines, at), std::string::npos) << c.what;
+    }
+}
+
+// Told by a look ahead that a section comes back, the reading as read stops at the end of its
+// chunk and the run starts again, holding the header: right or wrong, what comes out is what the
+// file gives.
+TEST(Stream, StopsWhenToldASectionComesBack) {
+    // Sets the flag as it takes its third chunk, as the look ahead would from its thread.
+    struct TellingSink : StringSink {
+        bool write(std::string_view chunk) override {
+            if (++taken == 3) {
+                coming_back->store(true);
+            }
+            return StringSink::write(chunk);
+        }
+        std::atomic<bool>* coming_back = nullptr;
+        int taken = 0;
+    };
+    std::string large;
+    for (int s = 0; s < 100; ++s) {
+        large += "[S" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 500; ++k) {
+            large += "key" + std::to_string(k) + " = value " + std::to_string(s * k) + "\n";
+        }
+    }
+    struct Case {
+        std::string input;
+        Duplicates duplicates;
+        bool told_at_once; // or only after some chunks
+    };
+    const Case cases[] = {
+        {"[A]\nx = 1\n[B]\ny = 2\n", Duplicates::Error, true},         // in order after all
+        {"[A]\nx = 1\n[B]\n[A]\ny = 2\n", Duplicates::Error, true},    // right
+        {"[A]\nx = 1\n[B\n[A]\ny = 1e999\n", Duplicates::Error, true}, // errors
+        {"[A]\nx = 1\nx = 2\n[B]\n[A]\nx = 3\n", Duplicates::First, true},
+        {large, Duplicates::Error, false},
+        {large + "[S0]\nlast = 1\n", Duplicates::Last, false},
+    };
+    for (const Case& c : cases) {
+        ParseOptions options;
+        options.duplicates = c.duplicates;
+        StringSink plain;
+        ParseCounts plain_counts;
+        Diagnostics plain_errors;
+        const bool plain_ok = write_header(c.input, "t.ini", header_form("t"), plain, options,
+                                           plain_counts, plain_errors);
+        TellingSink told;
+        std::atomic<bool> coming_back(c.told_at_once);
+        told.coming_back = &coming_back;
+        ParseCounts counts;
+        Diagnostics errors;
+        EXPECT_EQ(write_header(c.input, "t.ini", header_form("t"), told, options, counts, errors,
+                               &coming_back),
+                  plain_ok);
+        EXPECT_EQ(told.restarts, 1);
+        EXPECT_TRUE(c.told_at_once || told.taken > 3); // the first reading's and the next
+        EXPECT_TRUE(same_text(told.text, plain.text));
+        EXPECT_EQ(counts.sections, plain_counts.sections);
+        EXPECT_EQ(counts.constants, plain_counts.constants);
+        const auto same = [](const DiagnosticList& got, const DiagnosticList& expected) {
+            ASSERT_EQ(got.shown().size(), expected.shown().size());
+            EXPECT_EQ(got.total(), expected.total());
+            for (std::size_t i = 0; i < got.shown().size(); ++i) {
+                EXPECT_EQ(got.shown()[i].line, expected.shown()[i].line);
+                EXPECT_EQ(got.shown()[i].column, expected.shown()[i].column);
+                EXPECT_EQ(got.shown()[i].message, expected.shown()[i].message);
+            }
+        };
+        same(errors, plain_errors);
+        same(errors.notes(), plain_errors.notes());
     }
 }
 
