@@ -59,8 +59,8 @@ void clear(Value& value) {
 
 enum class Number { No, Yes, OutOfRange };
 
-// What an unquoted value can be, by its first byte.
-enum class Start : unsigned char { Text, Number, Boolean };
+// What a value can be, by its first byte.
+enum class Start : unsigned char { Text, Number, Boolean, Quote };
 struct Starts {
     Start of[256];
     constexpr Starts() : of() {
@@ -71,6 +71,7 @@ struct Starts {
         of[static_cast<unsigned char>('.')] = Start::Number;
         of[static_cast<unsigned char>('t')] = of[static_cast<unsigned char>('T')] = Start::Boolean;
         of[static_cast<unsigned char>('f')] = of[static_cast<unsigned char>('F')] = Start::Boolean;
+        of[static_cast<unsigned char>('"')] = Start::Quote;
     }
 };
 constexpr Starts starts;
@@ -146,10 +147,9 @@ Number hex_integer(std::string_view s, Value& value) {
     return Number::Yes;
 }
 
-// [+-]? (digits '.' digits? | '.' digits | digits) ([eE] [+-]? digits)?, with a point or an
-// exponent. Out of range: a literal that is infinite or that rounds a non-zero value to zero as a
-// double, which compilers warn about.
-Number decimal_floating(std::string_view s, Value& value) {
+// decimal_floating() for a literal that may be near the limits of double: out of range when it is
+// infinite or rounds a non-zero value to zero as a double, which compilers warn about.
+[[gnu::noinline]] Number checked_floating(std::string_view s, Value& value) {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
         ++i;
@@ -231,21 +231,72 @@ Number decimal_floating(std::string_view s, Value& value) {
     return Number::Yes;
 }
 
+// [+-]? (digits '.' digits? | '.' digits | digits) ([eE] [+-]? digits)?, with a point or an
+// exponent. Nearly all are far from the limits of double: shorter than 200 bytes, an exponent of
+// at most two digits.
+Number decimal_floating(std::string_view s, Value& value) {
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    p += p < end && (*p == '+' || *p == '-') ? 1 : 0;
+    const char* const mantissa = p;
+    while (p < end && is_digit(*p)) {
+        ++p;
+    }
+    const bool point = p < end && *p == '.';
+    if (point) {
+        ++p;
+        while (p < end && is_digit(*p)) {
+            ++p;
+        }
+    }
+    if (p - mantissa == (point ? 1 : 0)) {
+        return Number::No; // no digit
+    }
+    std::ptrdiff_t exponent_digits = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        p += p < end && (*p == '+' || *p == '-') ? 1 : 0;
+        const char* const digits = p;
+        while (p < end && is_digit(*p)) {
+            ++p;
+        }
+        exponent_digits = p - digits;
+        if (exponent_digits == 0) {
+            return Number::No;
+        }
+    }
+    if (p != end || (!point && exponent_digits == 0)) {
+        return Number::No;
+    }
+    if (s.size() >= 200 || exponent_digits > 2) {
+        return checked_floating(s, value);
+    }
+    value.kind = ValueKind::Double;
+    value.text = s[0] == '+' ? s.substr(1) : s;
+    return Number::Yes;
+}
+
+// The error for a number that types as out of range.
+[[gnu::noinline]] bool out_of_range(std::string_view text, bool floating, std::string& error) {
+    error = (floating ? "number " : "integer ") + quote(text) +
+            (floating ? " is out of the range of double" : " does not fit in 64 bits") +
+            "; put it in double quotes to make it a string";
+    return false;
+}
+
+[[gnu::noinline]] bool too_long(std::size_t size, std::string& error) {
+    error = "string value is " + std::to_string(size) +
+            " bytes long; C++ compilers need to accept only " + std::to_string(max_string_length) +
+            "; shorten it";
+    return false;
+}
+
 } // namespace
 
 bool type_value(std::string_view text, Value& value, std::string& error) {
     clear(value);
-    std::string_view string = text; // what the value is if it is a string
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        string = text.substr(1, text.size() - 2);
-    } else if (!text.empty() && starts.of[static_cast<unsigned char>(text[0])] == Start::Boolean) {
-        if (equals_ignoring_case(text, "true") || equals_ignoring_case(text, "false")) {
-            value.kind = ValueKind::Bool;
-            value.boolean = text.size() == 4;
-            value.text = text;
-            return true;
-        }
-    } else if (!text.empty() && starts.of[static_cast<unsigned char>(text[0])] == Start::Number) {
+    switch (text.empty() ? Start::Text : starts.of[static_cast<unsigned char>(text[0])]) {
+    case Start::Number: {
         // "0x" begins only hex integers; of the rest, those with neither point nor exponent
         // are integers.
         Number n = Number::No;
@@ -261,26 +312,39 @@ bool type_value(std::string_view text, Value& value, std::string& error) {
             return true;
         }
         if (n == Number::OutOfRange) {
-            error = (value.kind == ValueKind::Double ? "number " : "integer ") + quote(text) +
-                    (value.kind == ValueKind::Double ? " is out of the range of double"
-                                                     : " does not fit in 64 bits") +
-                    "; put it in double quotes to make it a string";
-            return false;
+            return out_of_range(text, value.kind == ValueKind::Double, error);
         }
         clear(value);
+        break;
     }
-    return string_value(string, value, error);
+    case Start::Boolean:
+        if (equals_ignoring_case(text, "true") || equals_ignoring_case(text, "false")) {
+            value.kind = ValueKind::Bool;
+            value.boolean = text.size() == 4;
+            value.text = text;
+            return true;
+        }
+        break;
+    case Start::Quote:
+        if (text.size() >= 2 && text.back() == '"') {
+            text = text.substr(1, text.size() - 2);
+        }
+        break;
+    case Start::Text:
+        break;
+    }
+    if (text.size() > max_string_length) {
+        return too_long(text.size(), error);
+    }
+    value.text = text;
+    return true;
 }
 
 bool string_value(std::string_view text, Value& value, std::string& error) {
     if (text.size() > max_string_length) {
-        error = "string value is " + std::to_string(text.size()) +
-                " bytes long; C++ compilers need to accept only " +
-                std::to_string(max_string_length) + "; shorten it";
-        return false;
+        return too_long(text.size(), error);
     }
     clear(value);
-    value.kind = ValueKind::String;
     value.text = text;
     return true;
 }
