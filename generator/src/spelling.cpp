@@ -10,11 +10,25 @@
 namespace keltrop {
 namespace {
 
-constexpr std::size_t indent_width = 4;
-
-char* put(char* out, std::string_view s) {
-    std::memcpy(out, s.data(), s.size());
-    return out + s.size();
+// Names and numbers are short: up to 16 bytes take two copies of a fixed size, which may overlap,
+// instead of a call.
+[[gnu::always_inline]] inline char* put(char* out, std::string_view s) {
+    const char* const p = s.data();
+    const std::size_t n = s.size();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, p, 8);
+        std::memcpy(out + n - 8, p + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, p, 4);
+        std::memcpy(out + n - 4, p + n - 4, 4);
+    } else if (n > 0 && n < 4) {
+        out[0] = p[0];
+        out[n / 2] = p[n / 2];
+        out[n - 1] = p[n - 1];
+    } else {
+        std::memcpy(out, p, n);
+    }
+    return out + n;
 }
 
 // The short fixed parts of a constant's line, each padded to a fixed size and copied whole
@@ -31,10 +45,16 @@ char* put_padded(char* out, const Padded& p) {
     return out + p.size;
 }
 
+// A literal's suffix, padded the same way.
+struct Suffix {
+    char text[4] = {};
+    std::size_t size = 0;
+};
+
 // "static const int " and the like for each style and kind, and each kind's literal suffix.
 struct Parts {
     Padded declaration[2][7];
-    Padded suffix[7];
+    Suffix suffix[7];
     Padded spaces;
 
     constexpr Parts() : declaration(), suffix(), spaces() {
@@ -51,7 +71,9 @@ struct Parts {
             append(declaration[1][k], "inline constexpr ");
             append(declaration[1][k], k == 0 ? "const char*" : types[k]);
             append(declaration[1][k], " ");
-            append(suffix[k], suffixes[k]);
+            for (const char* c = suffixes[k]; *c != 0; ++c) {
+                suffix[k].text[suffix[k].size++] = *c;
+            }
         }
         for (std::size_t i = 0; i < padded_size; ++i) {
             spaces.text[i] = ' ';
@@ -80,18 +102,9 @@ char* put_number(char* out, const Value& v) {
     out += v.negative ? 1 : 0;
     std::memcpy(out, "0x", 2);
     out = put(out + (v.hex ? 2 : 0), v.text);
-    return put_padded(out, parts.suffix[static_cast<int>(v.kind)]);
-}
-
-std::size_t max_literal_size(const Value& v) {
-    switch (v.kind) {
-    case ValueKind::String:
-        return 2 + max_escaped_size(v.text.size());
-    case ValueKind::Double:
-        return v.text.size();
-    default:
-        return 32 + v.text.size();
-    }
+    const Suffix& suffix = parts.suffix[static_cast<int>(v.kind)];
+    std::memcpy(out, suffix.text, sizeof suffix.text);
+    return out + suffix.size;
 }
 
 char* put_literal(char* out, const Value& v) {
@@ -196,16 +209,11 @@ void spell_close(std::string& out, std::size_t depth, std::string_view identifie
     out.append(indent_width * depth, ' ').append("}  // namespace ").append(identifier) += '\n';
 }
 
-std::size_t max_constant_size(std::size_t depth, std::string_view identifier, const Value& value) {
-    return indent_width * depth + padded_size + identifier.size() + max_literal_size(value) +
-           constant_slack;
-}
-
 char* spell_constant(char* out, std::size_t depth, std::string_view identifier, const Value& value,
                      Style style) {
     const std::size_t indent = indent_width * depth;
-    if (indent <= padded_size) {
-        std::memcpy(out, parts.spaces.text, padded_size);
+    if (indent <= 16) { // four levels deep
+        std::memcpy(out, parts.spaces.text, 16);
     } else {
         std::memset(out, ' ', indent);
     }

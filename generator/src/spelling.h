@@ -2,6 +2,7 @@
 // closing lines, and a constant.
 #pragma once
 
+#include "escape.h"
 #include "value.h"
 
 #include <cstddef>
@@ -40,9 +41,16 @@ void spell_open(std::string& out, std::size_t depth, std::string_view identifier
 void spell_close(std::string& out, std::size_t depth, std::string_view identifier);
 
 // Room the constant's line needs, and the line itself written at `out`; returns the end of what
-// was written. The room includes some slack that the spelling may write over past the end.
-constexpr std::size_t constant_slack = 64;
-std::size_t max_constant_size(std::size_t depth, std::string_view identifier, const Value& value);
+// was written. The room is the line's indentation, name and literal at their longest, and a fixed
+// part for the rest (the declaration, " = ", a number's sign, "0x" and suffix, ";\n") with slack
+// that the spelling may write over past the end.
+constexpr std::size_t indent_width = 4;
+constexpr std::size_t constant_slack = 128;
+inline std::size_t max_constant_size(std::size_t depth, std::string_view identifier,
+                                     const Value& value) {
+    return indent_width * depth + identifier.size() + max_escaped_size(value.text.size()) +
+           constant_slack;
+}
 char* spell_constant(char* out, std::size_t depth, std::string_view identifier, const Value& value,
                      Style style);
 
