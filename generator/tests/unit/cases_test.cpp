@@ -487,6 +487,22 @@ TEST(Duplicates, TenNotesShownThenACount) {
     EXPECT_EQ(notes.substr(notes.rfind('\n', notes.size() - 2) + 1), "and 2 more notes\n");
 }
 
+// Most doubles are checked by their form alone; a long literal, or one with a long exponent,
+// also by its value.
+TEST(Doubles, LongLiteralsByTheirValue) {
+    const std::string tiny = "0." + std::string(250, '0') + "1"; // 1e-251
+    const std::string wide = "1" + std::string(198, '0') + ".5"; // just too short to be checked
+    const std::string huge = "1" + std::string(320, '0') + ".5"; // infinite
+    const Generated g = generate("a = " + tiny + "\nb = " + wide + "\n", "t.ini");
+    EXPECT_EQ(body(g.header),
+              "static const double a = " + tiny + ";\nstatic const double b = " + wide + ";\n");
+    EXPECT_EQ(
+        errors_of("a = " + huge + "\n"),
+        "t.ini: 1 error, t.h not written\n"
+        "t.ini:1:5: error: number \"10000000000000000000000000000000...\" is out of the range "
+        "of double; put it in double quotes to make it a string\n");
+}
+
 TEST(Errors, NulByte) {
     EXPECT_EQ(errors_of(std::string("a = 1\nb = x\0y\nc = 2\n", 19)),
               "t.ini: 1 error, t.h not written\n"
