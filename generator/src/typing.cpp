@@ -114,20 +114,32 @@ Number decimal_integer(std::string_view s, Value& value) {
     return Number::Yes;
 }
 
+// The value of each hex digit, either case; 16 for other bytes.
+struct HexDigits {
+    unsigned char of[256];
+    constexpr HexDigits() : of() {
+        for (int b = 0; b < 256; ++b) {
+            of[b] = 16;
+        }
+        for (int d = 0; d < 10; ++d) {
+            of['0' + d] = static_cast<unsigned char>(d);
+        }
+        for (int d = 0; d < 6; ++d) {
+            of['a' + d] = of['A' + d] = static_cast<unsigned char>(10 + d);
+        }
+    }
+};
+constexpr HexDigits hex_digits;
+
 // "0x" and hex digits (`s` starts with "0x" or "0X"); No if it is something else.
 Number hex_integer(std::string_view s, Value& value) {
     const char* const digits = s.data() + 2;
     const char* const end = s.data() + s.size();
     std::uint64_t magnitude = 0; // modulo 2^64: checked below when it may have wrapped
     for (const char* p = digits; p < end; ++p) {
-        const unsigned c = static_cast<unsigned char>(*p);
-        unsigned digit = c - '0';
-        if (digit > 9) {
-            digit = (c | 0x20) - 'a'; // either case
-            if (digit > 5) {
-                return Number::No;
-            }
-            digit += 10;
+        const unsigned digit = hex_digits.of[static_cast<unsigned char>(*p)];
+        if (digit > 15) {
+            return Number::No;
         }
         magnitude = (magnitude << 4) | digit;
     }
@@ -291,32 +303,41 @@ Number decimal_floating(std::string_view s, Value& value) {
     return false;
 }
 
+// A value that starts like a number. Its own function, so that the registers that reading numbers
+// needs are saved for numbers alone.
+[[gnu::noinline]] bool type_number(std::string_view text, Value& value, std::string& error) {
+    // "0x" begins only hex integers; of the rest, those with neither point nor exponent are
+    // integers.
+    Number n = Number::No;
+    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        n = hex_integer(text, value);
+    } else {
+        n = decimal_integer(text, value);
+        if (n == Number::No) {
+            n = decimal_floating(text, value);
+        }
+    }
+    if (n == Number::Yes) {
+        return true;
+    }
+    if (n == Number::OutOfRange) {
+        return out_of_range(text, value.kind == ValueKind::Double, error);
+    }
+    clear(value);
+    if (text.size() > max_string_length) {
+        return too_long(text.size(), error);
+    }
+    value.text = text;
+    return true;
+}
+
 } // namespace
 
 bool type_value(std::string_view text, Value& value, std::string& error) {
     clear(value);
     switch (text.empty() ? Start::Text : starts.of[static_cast<unsigned char>(text[0])]) {
-    case Start::Number: {
-        // "0x" begins only hex integers; of the rest, those with neither point nor exponent
-        // are integers.
-        Number n = Number::No;
-        if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-            n = hex_integer(text, value);
-        } else {
-            n = decimal_integer(text, value);
-            if (n == Number::No) {
-                n = decimal_floating(text, value);
-            }
-        }
-        if (n == Number::Yes) {
-            return true;
-        }
-        if (n == Number::OutOfRange) {
-            return out_of_range(text, value.kind == ValueKind::Double, error);
-        }
-        clear(value);
-        break;
-    }
+    case Start::Number:
+        return type_number(text, value, error);
     case Start::Boolean:
         if (equals_ignoring_case(text, "true") || equals_ignoring_case(text, "false")) {
             value.kind = ValueKind::Bool;
