@@ -212,10 +212,10 @@ void spell_close(std::string& out, std::size_t depth, std::string_view identifie
 char* spell_constant(char* out, std::size_t depth, std::string_view identifier, const Value& value,
                      Style style) {
     const std::size_t indent = indent_width * depth;
-    if (indent <= 16) { // four levels deep
-        std::memcpy(out, parts.spaces.text, 16);
-    } else {
-        std::memset(out, ' ', indent);
+    // Sixteen spaces at a time, the last copy written over by what follows: no call, so the
+    // common case needs no registers saved.
+    for (std::size_t i = 0; i < indent; i += 16) {
+        std::memcpy(out + i, parts.spaces.text, 16);
     }
     out = put_padded(out + indent,
                      parts.declaration[style == Style::Cpp17][static_cast<int>(value.kind)]);
