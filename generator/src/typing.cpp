@@ -76,44 +76,6 @@ struct Starts {
 };
 constexpr Starts starts;
 
-// [+-]? digits, all of `s`; No if it is something else. The text kept is the digits without
-// leading zeros, which with the sign is the literal.
-Number decimal_integer(std::string_view s, Value& value) {
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    const bool negative = p < end && *p == '-';
-    p += p < end && (*p == '+' || *p == '-') ? 1 : 0;
-    const char* digits = p;
-    std::uint64_t magnitude = 0; // modulo 2^64: checked below when it may have wrapped
-    for (; p < end; ++p) {
-        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
-        if (digit > 9) {
-            return Number::No;
-        }
-        magnitude = magnitude * 10 + digit;
-    }
-    if (p == digits) {
-        return Number::No;
-    }
-    while (end - digits > 1 && *digits == '0') {
-        ++digits;
-    }
-    // 2^64 - 1 has 20 digits.
-    if (end - digits >= 20 &&
-        (end - digits > 20 || std::string_view(digits, 20) > "18446744073709551615")) {
-        return Number::OutOfRange;
-    }
-    constexpr std::uint64_t int64_min_magnitude = 0x8000000000000000u;
-    if (negative && magnitude > int64_min_magnitude) {
-        return Number::OutOfRange;
-    }
-    value.negative = negative && magnitude != 0;
-    value.magnitude = magnitude;
-    value.text = std::string_view(digits, static_cast<std::size_t>(end - digits));
-    value.kind = integer_kind(magnitude, value.negative);
-    return Number::Yes;
-}
-
 // The value of each hex digit, either case; 16 for other bytes.
 struct HexDigits {
     unsigned char of[256];
@@ -246,14 +208,9 @@ Number hex_integer(std::string_view s, Value& value) {
 // [+-]? (digits '.' digits? | '.' digits | digits) ([eE] [+-]? digits)?, with a point or an
 // exponent. Nearly all are far from the limits of double: shorter than 200 bytes, an exponent of
 // at most two digits.
-Number decimal_floating(std::string_view s, Value& value) {
-    const char* p = s.data();
-    const char* const end = p + s.size();
-    p += p < end && (*p == '+' || *p == '-') ? 1 : 0;
-    const char* const mantissa = p;
-    while (p < end && is_digit(*p)) {
-        ++p;
-    }
+// `mantissa`: where its digits start; `p`: the first byte after the digits before any point.
+Number decimal_floating(std::string_view s, const char* mantissa, const char* p, Value& value) {
+    const char* const end = s.data() + s.size();
     const bool point = p < end && *p == '.';
     if (point) {
         ++p;
@@ -288,6 +245,44 @@ Number decimal_floating(std::string_view s, Value& value) {
     return Number::Yes;
 }
 
+// [+-]? digits, all of `s` (not empty): an integer, whose text kept is the digits without leading
+// zeros, which with the sign is the literal. Anything else after the digits may make a double.
+Number decimal(std::string_view s, Value& value) {
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool negative = *p == '-';
+    p += *p == '+' || *p == '-' ? 1 : 0;
+    const char* digits = p;
+    std::uint64_t magnitude = 0; // modulo 2^64: checked below when it may have wrapped
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9) {
+            return decimal_floating(s, digits, p, value);
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (p == digits) {
+        return Number::No;
+    }
+    while (*digits == '0' && end - digits > 1) {
+        ++digits;
+    }
+    // 2^64 - 1 has 20 digits.
+    if (end - digits >= 20 &&
+        (end - digits > 20 || std::string_view(digits, 20) > "18446744073709551615")) {
+        return Number::OutOfRange;
+    }
+    constexpr std::uint64_t int64_min_magnitude = 0x8000000000000000u;
+    if (negative && magnitude > int64_min_magnitude) {
+        return Number::OutOfRange;
+    }
+    value.negative = negative && magnitude != 0;
+    value.magnitude = magnitude;
+    value.text = std::string_view(digits, static_cast<std::size_t>(end - digits));
+    value.kind = integer_kind(magnitude, value.negative);
+    return Number::Yes;
+}
+
 // The error for a number that types as out of range.
 [[gnu::noinline]] bool out_of_range(std::string_view text, bool floating, std::string& error) {
     error = (floating ? "number " : "integer ") + quote(text) +
@@ -312,10 +307,7 @@ Number decimal_floating(std::string_view s, Value& value) {
     if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         n = hex_integer(text, value);
     } else {
-        n = decimal_integer(text, value);
-        if (n == Number::No) {
-            n = decimal_floating(text, value);
-        }
+        n = decimal(text, value);
     }
     if (n == Number::Yes) {
         return true;
