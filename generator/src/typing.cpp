@@ -57,7 +57,8 @@ void clear(Value& value) {
     value.boolean = false;
 }
 
-enum class Number { No, Yes, OutOfRange };
+// NearLimits: a double in the right form that may be out of its range (see checked_floating()).
+enum class Number { No, Yes, OutOfRange, NearLimits };
 
 // What a value can be, by its first byte.
 enum class Start : unsigned char { Text, Number, Boolean, Quote };
@@ -238,7 +239,7 @@ Number decimal_floating(std::string_view s, const char* mantissa, const char* p,
         return Number::No;
     }
     if (s.size() >= 200 || exponent_digits > 2) {
-        return checked_floating(s, value);
+        return Number::NearLimits;
     }
     value.kind = ValueKind::Double;
     value.text = s[0] == '+' ? s.substr(1) : s;
@@ -298,22 +299,29 @@ Number decimal(std::string_view s, Value& value) {
     return false;
 }
 
+// A double that may be out of range, in the right form.
+[[gnu::noinline]] bool checked_double(std::string_view text, Value& value, std::string& error) {
+    return checked_floating(text, value) == Number::Yes || out_of_range(text, true, error);
+}
+
 // A value that starts like a number. Its own function, so that the registers that reading numbers
 // needs are saved for numbers alone.
 [[gnu::noinline]] bool type_number(std::string_view text, Value& value, std::string& error) {
     // "0x" begins only hex integers; of the rest, those with neither point nor exponent are
     // integers.
-    Number n = Number::No;
-    if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        n = hex_integer(text, value);
-    } else {
-        n = decimal(text, value);
-    }
-    if (n == Number::Yes) {
+    const Number n = text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')
+                         ? hex_integer(text, value)
+                         : decimal(text, value);
+    // Every call below is the last thing done, so the common paths save no registers.
+    switch (n) {
+    case Number::Yes:
         return true;
-    }
-    if (n == Number::OutOfRange) {
+    case Number::OutOfRange:
         return out_of_range(text, value.kind == ValueKind::Double, error);
+    case Number::NearLimits:
+        return checked_double(text, value, error);
+    case Number::No:
+        break;
     }
     clear(value);
     if (text.size() > max_string_length) {
