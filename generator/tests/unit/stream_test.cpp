@@ -57,6 +57,22 @@ std::string held(const std::string& input) {
     return s.text;
 }
 
+// A whole run of write_header, as the program makes it.
+struct WholeRun {
+    bool ok;
+    StringSink sink;
+    ParseCounts counts;
+    Diagnostics errors;
+};
+
+WholeRun run(const std::string& input, Duplicates duplicates = Duplicates::Error) {
+    WholeRun r;
+    ParseOptions options;
+    options.duplicates = duplicates;
+    r.ok = write_header(input, "t.ini", header_form("t"), r.sink, options, r.counts, r.errors);
+    return r;
+}
+
 const std::string in_order_inputs[] = {
     "", "a = 1\n", "top = 1\n[S]\nk = \"v\"\n",
     "[A]\nx = 1\n[A.B]\ny = 2\n[A]\nz = 3\n",     // back to a namespace still open
@@ -86,13 +102,10 @@ TEST(Stream, StopsWhenAClosedNamespaceGetsMore) {
           "; of A\n[A]\nx-y = 1\n[B]\nz = 0x1F\n[A]\n; of k\nk = a\n  b\n[A.C]\nclass = 2.5\n"}) {
         EXPECT_FALSE(stream(input).in_order) << input;
         // The whole run starts again and holds the header.
-        StringSink sink;
-        ParseCounts counts;
-        Diagnostics errors;
-        EXPECT_TRUE(
-            write_header(input, "t.ini", header_form("t"), sink, ParseOptions(), counts, errors));
-        EXPECT_EQ(sink.restarts, 1);
-        EXPECT_EQ(sink.text, held(input));
+        const WholeRun r = run(input);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.sink.restarts, 1);
+        EXPECT_EQ(r.sink.text, held(input));
     }
 }
 
@@ -122,13 +135,11 @@ TEST(Stream, ReadingAgainReportsTheWholeFile) {
         {"[A]\nx = 1\n[B]\n[A]\nx = 2\ny = 3\n", Duplicates::First, {}, {5}, 2, 2},
     };
     for (const Case& c : cases) {
-        StringSink sink;
-        ParseCounts counts;
-        Diagnostics errors;
-        ParseOptions options;
-        options.duplicates = c.duplicates;
-        const bool ok =
-            write_header(c.input, "t.ini", header_form("t"), sink, options, counts, errors);
+        const WholeRun r = run(c.input, c.duplicates);
+        const bool ok = r.ok;
+        const ParseCounts& counts = r.counts;
+        const Diagnostics& errors = r.errors;
+        const StringSink& sink = r.sink;
         EXPECT_EQ(ok, c.error_lines.empty()) << c.input;
         std::vector<std::size_t> error_lines, note_lines;
         for (const Diagnostic& d : errors.shown()) {
@@ -185,15 +196,10 @@ TEST(Stream, ManyKeysInOneSection) {
          "}  // namespace A\n"},
     };
     for (const Case& c : cases) {
-        const std::string input = many + c.tail;
-        StringSink sink;
-        ParseCounts counts;
-        Diagnostics errors;
-        ParseOptions options;
-        options.duplicates = c.duplicates;
-        const bool ok =
-            write_header(input, "t.ini", header_form("t"), sink, options, counts, errors);
-        EXPECT_EQ(ok, c.error_line == 0) << c.what;
+        const WholeRun r = run(many + c.tail, c.duplicates);
+        const Diagnostics& errors = r.errors;
+        const StringSink& sink = r.sink;
+        EXPECT_EQ(r.ok, c.error_line == 0) << c.what;
         if (c.error_line != 0) {
             ASSERT_EQ(errors.shown().size(), 1u) << c.what;
             EXPECT_EQ(errors.shown()[0].line, c.error_line) << c.what;
