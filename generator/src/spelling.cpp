@@ -11,7 +11,7 @@ namespace keltrop {
 namespace {
 
 // Names and numbers are short: up to 16 bytes take two copies of a fixed size, which may overlap,
-// instead of a call.
+// longer ones copies of 16 bytes; no call, so that spelling most constants saves no registers.
 [[gnu::always_inline]] inline char* put(char* out, std::string_view s) {
     const char* const p = s.data();
     const std::size_t n = s.size();
@@ -25,8 +25,11 @@ namespace {
         out[0] = p[0];
         out[n / 2] = p[n / 2];
         out[n - 1] = p[n - 1];
-    } else {
-        std::memcpy(out, p, n);
+    } else if (n > 16) {
+        for (std::size_t i = 0; i + 16 < n; i += 16) {
+            std::memcpy(out + i, p + i, 16);
+        }
+        std::memcpy(out + n - 16, p + n - 16, 16);
     }
     return out + n;
 }

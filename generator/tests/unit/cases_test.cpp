@@ -78,6 +78,16 @@ const Case accepted[] = {
      "static const long long b = (-9223372036854775807LL - 1);\n"
      "static const int c = 0x000000000000000000FF;\nstatic const int d = 0;\n"
      "static const int e = 0;\n"},
+    {"names of every length the copies treat apart",
+     "a = 0\nabc = 1\nabcd = 2\nabcdefg = 3\nabcdefgh = 4\nabcdefghi = 5\n"
+     "abcdefghijklmnop = 6\nabcdefghijklmnopq = 7\n"
+     "abcdefghijklmnopqrstuvwxyzABCDEF = 8\nabcdefghijklmnopqrstuvwxyzABCDEFG = 9\n",
+     "static const int a = 0;\nstatic const int abc = 1;\nstatic const int abcd = 2;\n"
+     "static const int abcdefg = 3;\nstatic const int abcdefgh = 4;\n"
+     "static const int abcdefghi = 5;\nstatic const int abcdefghijklmnop = 6;\n"
+     "static const int abcdefghijklmnopq = 7;\n"
+     "static const int abcdefghijklmnopqrstuvwxyzABCDEF = 8;\n"
+     "static const int abcdefghijklmnopqrstuvwxyzABCDEFG = 9;\n"},
     {"not integers are strings", "a = 0x\nb = 0xG1\nc = -0x10\nd = 12abc\ne = +\nf = 1 2\n",
      "static const char* const a = \"0x\";\nstatic const char* const b = \"0xG1\";\n"
      "static const char* const c = \"-0x10\";\nstatic const char* const d = \"12abc\";\n"
