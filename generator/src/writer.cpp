@@ -145,6 +145,20 @@ std::uint32_t HeaderWriter::add_namespace(std::uint32_t parent, std::string_view
 
 void HeaderWriter::add_constant(std::uint32_t ns, std::string_view identifier, const Value& value,
                                 std::string_view doc) {
+    // Nearly always: as read, to the namespace open last, without documentation, with room in the
+    // chunk. Anything else is a call that ends this one, so that this path saves few registers.
+    if (order_ == Order::AsRead && ns == open_.back() && in_order_ && doc.empty()) {
+        const std::size_t depth = namespaces_[ns].depth;
+        if (static_cast<std::size_t>(end_ - free_) >= max_constant_size(depth, identifier, value)) {
+            free_ = spell_constant(free_, depth, identifier, value, style_);
+            return;
+        }
+    }
+    add_other_constant(ns, identifier, value, doc);
+}
+
+void HeaderWriter::add_other_constant(std::uint32_t ns, std::string_view identifier,
+                                      const Value& value, std::string_view doc) {
     if (order_ == Order::Held) {
         hold_constant(ns, identifier, value, doc);
         return;

@@ -119,6 +119,8 @@ private:
     std::string_view line(Span span) const { return {lines_.data() + span.at, span.size}; }
     bool enter(std::uint32_t ns);
     void send();
+    [[gnu::noinline]] void add_other_constant(std::uint32_t ns, std::string_view identifier,
+                                              const Value& value, std::string_view doc);
     void spell(std::size_t depth, std::string_view identifier, const Value& value,
                std::string_view doc);
     void append_piece(std::uint32_t ns, Piece piece);
