@@ -78,10 +78,10 @@ char* escape_to(char* out, std::string_view bytes) {
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
     const char* p = begin;
-    // Eight bytes at a time: copied whole, then, if one needs care, kept up to it.
+    // Eight bytes at a time: checked, copied whole, and if one needs care kept up to it.
     while (end - p >= 8) {
-        std::memcpy(out, p, 8);
         const std::uint64_t m = needs_care(load8(p));
+        std::memcpy(out, p, 8);
         if (m == 0) {
             out += 8;
             p += 8;
