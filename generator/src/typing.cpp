@@ -335,24 +335,19 @@ Number decimal(std::string_view s, Value& value) {
 
 bool type_value(std::string_view text, Value& value, std::string& error) {
     clear(value);
-    switch (text.empty() ? Start::Text : starts.of[static_cast<unsigned char>(text[0])]) {
-    case Start::Number:
+    const Start start = text.empty() ? Start::Text : starts.of[static_cast<unsigned char>(text[0])];
+    if (start == Start::Number) { // the most common, tested first
         return type_number(text, value, error);
-    case Start::Boolean:
-        if (equals_ignoring_case(text, "true") || equals_ignoring_case(text, "false")) {
-            value.kind = ValueKind::Bool;
-            value.boolean = text.size() == 4;
-            value.text = text;
-            return true;
-        }
-        break;
-    case Start::Quote:
-        if (text.size() >= 2 && text.back() == '"') {
-            text = text.substr(1, text.size() - 2);
-        }
-        break;
-    case Start::Text:
-        break;
+    }
+    if (start == Start::Boolean &&
+        (equals_ignoring_case(text, "true") || equals_ignoring_case(text, "false"))) {
+        value.kind = ValueKind::Bool;
+        value.boolean = text.size() == 4;
+        value.text = text;
+        return true;
+    }
+    if (start == Start::Quote && text.size() >= 2 && text.back() == '"') {
+        text = text.substr(1, text.size() - 2);
     }
     if (text.size() > max_string_length) {
         return too_long(text.size(), error);
