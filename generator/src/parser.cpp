@@ -106,7 +106,11 @@ public:
     // `next`: the first byte of the line after it (0 for none).
     void line(std::string_view text, std::size_t n, char next);
     // Ends the value of the last key line, if it is still open.
-    void end_value();
+    void end_value() {
+        if (pending_.line != 0) {
+            end_pending_value();
+        }
+    }
     // Ends the file: the last key, and with --duplicates=last what waited.
     void finish();
 
@@ -131,6 +135,7 @@ private:
              bool continued, std::string_view doc);
     void add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
              std::string_view doc);
+    void end_pending_value();
     // Adds the key that waits, if any. A key whose section's table is too large for the cache
     // waits until the next one comes (or anything else that needs the table or the writer), so
     // that its slot, fetched meanwhile, is in the cache when it is looked up.
@@ -290,10 +295,7 @@ void Parser::line(std::string_view text, std::size_t n, char next) {
     pending_.text = text;
 }
 
-void Parser::end_value() {
-    if (pending_.line == 0) {
-        return;
-    }
+void Parser::end_pending_value() {
     const std::size_t n = pending_.line;
     pending_.line = 0;
     const std::string_view here = line_;
