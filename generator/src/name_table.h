@@ -7,6 +7,7 @@
 #include "big_block.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,7 @@ public:
     NameTable(std::size_t expected, std::uint64_t key);
 
     // An identifier's hash under a key; the low bits choose the slot.
+    // Inline: it is on the path of every key.
     static std::uint32_t hash(std::string_view identifier, std::uint64_t key);
     // The longest run of slots a lookup has gone through so far.
     std::uint32_t longest_probe() const { return longest_probe_; }
@@ -147,5 +149,32 @@ private:
     std::uint32_t longest_probe_ = 0;
     StoredName found_;
 };
+
+inline std::uint32_t NameTable::hash(std::string_view identifier, std::uint64_t key) {
+    // Eight bytes at a time, each word mixed in by a multiplication; the last word overlaps the
+    // one before (or, for a short name, is put together byte by byte). The key goes in first, so
+    // that which names share a slot depends on it at every step.
+    const char* p = identifier.data();
+    const std::size_t n = identifier.size();
+    std::uint64_t h = (key ^ n) * 0x9E3779B97F4A7C15u;
+    h ^= h >> 32;
+    std::uint64_t w = 0;
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            h = (h ^ w) * 0xBF58476D1CE4E5B9u;
+            h ^= h >> 31;
+        }
+        std::memcpy(&w, p + n - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+        }
+    }
+    h = (h ^ w) * 0x94D049BB133111EBu;
+    h ^= h >> 29;
+    h = (h ^ key) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::uint32_t>(h >> 32);
+}
 
 } // namespace keltrop

@@ -136,6 +136,8 @@ private:
     void add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
              std::string_view doc);
     void end_pending_value();
+    // The error of a key name that is not ASCII (kept out of the common path).
+    void non_ascii_key(std::string_view name, std::size_t n, bool bare);
     // Adds the key that waits, if any. A key whose section's table is too large for the cache
     // waits until the next one comes (or anything else that needs the table or the writer), so
     // that its slot, fetched meanwhile, is in the cache when it is looked up.
@@ -406,13 +408,7 @@ void Parser::key(std::string_view name, bool plain, std::size_t n, bool bare, st
                  bool continued, std::string_view doc) {
     std::string_view id = name;
     if (!plain && !mapped_identifier(name, id)) {
-        diags_.add(n,
-                   bare ? "key without a value " + quote(name) +
-                              " has non-ASCII bytes; use ASCII letters, digits and \"_\", "
-                              "or make the line a comment"
-                        : "key name " + quote(name) +
-                              " has non-ASCII bytes; use ASCII letters, digits and \"_\"",
-                   column(name));
+        non_ascii_key(name, n, bare);
         return;
     }
     Value value;
@@ -427,6 +423,16 @@ void Parser::key(std::string_view name, bool plain, std::size_t n, bool bare, st
     if (current_valid_) {
         add(name, id, value, n, doc);
     }
+}
+
+void Parser::non_ascii_key(std::string_view name, std::size_t n, bool bare) {
+    diags_.add(n,
+               bare ? "key without a value " + quote(name) +
+                          " has non-ASCII bytes; use ASCII letters, digits and \"_\", "
+                          "or make the line a comment"
+                    : "key name " + quote(name) +
+                          " has non-ASCII bytes; use ASCII letters, digits and \"_\"",
+               column(name));
 }
 
 void Parser::add(std::string_view key, std::string_view id, const Value& value, std::size_t n,
