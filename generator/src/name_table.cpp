@@ -110,8 +110,9 @@ void NameTable::grow(Scope& scope, bool for_keys) {
 }
 
 const StoredName* NameTable::find_or_add(const NameEntry& entry, std::uint32_t h) {
-    if (entry.scope >= scopes_.size()) {
+    if (entry.scope >= scope_count_) {
         scopes_.resize(entry.scope + 1);
+        scope_count_ = entry.scope + 1;
     }
     if (!entry.is_namespace && entry.scope != key_scope_) {
         keys_before_ = scopes_[key_scope_].count;
@@ -146,9 +147,12 @@ const StoredName* NameTable::find_or_add(const NameEntry& entry, std::uint32_t h
     }
     const std::ptrdiff_t distance = entry.name.data() - base_;
     const std::uint32_t line = entry.line - run_lines_.back();
+    // (Unsigned: a name before the first, a line before its run's and an empty name wrap around
+    // to sizes the checks refuse.)
     if (!entry.is_namespace && entry.index == 0 && id.data() == entry.name.data() &&
-        id.size() == entry.name.size() && distance >= INT32_MIN && distance <= INT32_MAX &&
-        !id.empty() && id.size() <= 0xFFFF && entry.line >= run_lines_.back() && line <= 0xFFFF) {
+        id.size() == entry.name.size() &&
+        static_cast<std::uint64_t>(distance) + 0x80000000u <= 0xFFFFFFFFu &&
+        id.size() - 1 < 0xFFFF && line <= 0xFFFF) {
         entries_.push_back(Entry(static_cast<std::int32_t>(distance),
                                  static_cast<std::uint16_t>(id.size()),
                                  static_cast<std::uint16_t>(line)));

@@ -70,7 +70,7 @@ public:
     // Whether the table of `scope` is too large to stay in the cache; if so, the memory of the
     // slot for `hash` is fetched meanwhile, for a find_or_add a little later.
     bool fetch(std::uint32_t scope, std::uint32_t hash) const {
-        if (scope >= scopes_.size() || scopes_[scope].size < far_table) {
+        if (scope >= scope_count_ || scopes_[scope].size < far_table) {
             return false;
         }
         __builtin_prefetch(scopes_[scope].slots + (hash & (scopes_[scope].size - 1)));
@@ -142,6 +142,7 @@ private:
     std::vector<BigBlock> pool_;
     std::size_t pool_used_ = 0; // slots of the newest block
     std::vector<Scope> scopes_;
+    std::uint32_t scope_count_ = 0; // scopes_.size(), without a division by the size of a Scope
     std::uint32_t key_scope_ = 0;   // the scope of the last key
     std::uint32_t keys_before_ = 0; // names in the scope that held keys before that one
     std::uint64_t key_;
