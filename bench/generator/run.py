@@ -150,7 +150,7 @@ def main():
 
     print("sections that come back")
     halves, apart = make(work, "halves"), make(work, "apart")
-    best = race(max(3, args.runs // 2), {
+    best = race(args.runs, {
         "halves": ([keltrop, halves], remover(halves.with_suffix(".h"))),
         "apart": ([keltrop, apart], remover(apart.with_suffix(".h"))),
     })
@@ -161,7 +161,7 @@ def main():
     print("linearity: keys in one section")
     sizes = (250_000, 500_000, 1_000_000)
     flats = {n: make(work, "flat", n) for n in sizes}
-    best = race(max(3, args.runs // 2),
+    best = race(args.runs,
                 {n: ([keltrop, flat], remover(flat.with_suffix(".h"))) for n, flat in flats.items()})
     per_key = {}
     for n in sizes:
