@@ -186,7 +186,8 @@ private:
     };
     Waiting waiting_;
     Pending pending_;
-    std::string_view line_; // the line being read: of a key whose value went on, the key's
+    std::string value_error_; // what is wrong with a value, until it is reported
+    std::string_view line_;   // the line being read: of a key whose value went on, the key's
     // The comment lines since the last line of another kind, from the first one's ';' or '#' to
     // the end of the last: the documentation of a key or section that comes right after them.
     std::string_view doc_;
@@ -412,12 +413,14 @@ void Parser::key(std::string_view name, bool plain, std::size_t n, bool bare, st
         return;
     }
     Value value;
-    std::string error;
     if (bare) {
         value.kind = ValueKind::Bool;
         value.boolean = true;
-    } else if (!(continued ? string_value(text, value, error) : type_value(text, value, error))) {
-        diags_.add(n, error, column(continued ? pending_.value : text)); // where the value starts
+    } else if (!(continued ? string_value(text, value, value_error_)
+                           : type_value(text, value, value_error_))) {
+        // Where the value starts.
+        diags_.add(n, std::move(value_error_), column(continued ? pending_.value : text));
+        value_error_.clear();
         return;
     }
     if (current_valid_) {
