@@ -141,7 +141,12 @@ private:
     // Adds the key that waits, if any. A key whose section's table is too large for the cache
     // waits until the next one comes (or anything else that needs the table or the writer), so
     // that its slot, fetched meanwhile, is in the cache when it is looked up.
-    void add_waiting();
+    void add_waiting() {
+        if (waiting_.line != 0) {
+            add_the_waiting();
+        }
+    }
+    void add_the_waiting();
     // Inline: otherwise every key pays for a call with seven arguments.
     [[gnu::always_inline]] void add_now(std::string_view key, std::string_view id,
                                         const Value& value, std::size_t n, std::string_view doc,
@@ -450,10 +455,7 @@ void Parser::add(std::string_view key, std::string_view id, const Value& value, 
     }
 }
 
-void Parser::add_waiting() {
-    if (waiting_.line == 0) {
-        return;
-    }
+void Parser::add_the_waiting() {
     const Waiting& w = waiting_;
     const std::string_view here = line_;
     line_ = w.text;
