@@ -7,10 +7,6 @@
 #include <cstring>
 #include <iterator>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace keltrop {
 namespace {
 
@@ -88,28 +84,9 @@ bool plain_word(std::uint64_t x) {
            (underscores & (underscores << 8)) == 0;
 }
 
-#ifdef __SSE2__
-// Whether the first n (at most 16) of the 16 bytes at p are identifier characters with no "__".
-bool plain_16(const char* p, std::size_t n) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed compares: bytes from 0x80 are negative, outside every range.
-    const auto between = [v](char low, char high) {
-        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
-                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
-    };
-    const __m128i underscores = _mm_cmpeq_epi8(v, _mm_set1_epi8('_'));
-    const __m128i allowed = _mm_or_si128(_mm_or_si128(between('0', '9'), between('A', 'Z')),
-                                         _mm_or_si128(between('a', 'z'), underscores));
-    const unsigned in_name = (1u << n) - 1;
-    const unsigned u = static_cast<unsigned>(_mm_movemask_epi8(underscores)) & in_name;
-    return (static_cast<unsigned>(_mm_movemask_epi8(allowed)) & in_name) == in_name &&
-           (u & (u >> 1)) == 0;
-}
-#endif
+} // namespace
 
-// The same as plain_16 for names of any length, eight bytes at a time. Kept out of line: the
-// short names' path is then a leaf that saves no registers.
-[[gnu::noinline]] bool plain_words(const char* p, std::size_t n) {
+bool plain_words(const char* p, std::size_t n) {
     std::uint64_t x;
     if (n < 8) {
         x = ones * 'a'; // a short name is padded with letters
@@ -126,24 +103,6 @@ bool plain_16(const char* p, std::size_t n) {
     }
     std::memcpy(&x, p + n - 8, 8);
     return plain_word(x);
-}
-
-} // namespace
-
-bool is_plain_identifier(std::string_view name, const char* readable_end) {
-    const std::size_t n = name.size();
-    if (n == 0 || is_digit(name[0]) || (name[0] == '_' && n > 1 && is_upper(name[1]))) {
-        return false;
-    }
-    const char* const p = name.data();
-#ifdef __SSE2__
-    if (n <= 16 && readable_end != nullptr && readable_end - p >= 16) {
-        return plain_16(p, n) && !is_reserved_name(name);
-    }
-#else
-    (void)readable_end;
-#endif
-    return plain_words(p, n) && !is_reserved_name(name);
 }
 
 bool name_to_identifier(std::string_view name, std::string& identifier) {
