@@ -185,8 +185,9 @@ bool File::map(Mapping& mapping, std::uint64_t limit, bool& too_large, std::stri
     if (size == 0) {
         return true;
     }
-    void* p =
-        ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, static_cast<int>(handle_), 0);
+    // Not populated up front: its pages come in as they are first read (by the look ahead for
+    // sections that come back, on large files, well before the parser), not all before reading.
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, static_cast<int>(handle_), 0);
     if (p == MAP_FAILED) {
         reason = reason_of(errno);
         return false;
