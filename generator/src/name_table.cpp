@@ -35,6 +35,10 @@ NameTable::NameTable(std::size_t expected, std::uint64_t key)
     : key_(key), first_file_table_(static_cast<std::uint32_t>(
                      std::min<std::size_t>(expected / 8, std::size_t(1) << 20))) {
     entries_.reserve(expected);
+    // Room for a section about every eight lines: growing these would copy them, each time into
+    // memory that has never been touched.
+    others_.reserve(expected / 8 + 16);
+    scopes_.reserve(expected / 8 + 16);
     // Two slots a name to start with; more blocks when tables need more.
     pool_.emplace_back((expected * 2 + largest_first_table) * sizeof(std::uint32_t), true);
 }
