@@ -43,7 +43,11 @@ configure() { # SOURCE BUILD [cmake options...]
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" "${@:3}" >/dev/null
 }
 
-configure "$src" "$work/native"
+# keltrop optimised with the counts of a training run, as tools/build.sh does.
+configure "$src" "$work/training" -DKELTROP_PROFILE_OUT="$work/profile"
+cmake --build "$work/training" --target keltrop -j "$jobs"
+python3 "$src/tools/profile/train.py" "$work/training/bin/keltrop" "$work/profile"
+configure "$src" "$work/native" -DKELTROP_PROFILE="$work/profile"
 cmake --build "$work/native" --target keltrop -j "$jobs"
 cmake --install "$work/native" --prefix "$work/linux" --strip >/dev/null
 

@@ -14,6 +14,9 @@ constexpr std::uint32_t smallest_table = 8;
 constexpr std::uint32_t largest_first_table = 64;
 
 std::uint64_t random_key() {
+#ifdef KELTROP_PROFILE_TRAINING
+    return 0x243F6A8885A308D3u; // a build that only counts what a training run does
+#else
     // The time and an address (randomised where the system places programs at random) should
     // the system have no source of random numbers.
     std::uint64_t key = static_cast<std::uint64_t>(
@@ -25,6 +28,7 @@ std::uint64_t random_key() {
     } catch (const std::exception&) {
     }
     return key;
+#endif
 }
 
 } // namespace
