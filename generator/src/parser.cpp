@@ -13,6 +13,10 @@
 #include <unordered_map>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace keltrop {
 namespace {
 
@@ -44,6 +48,27 @@ std::string_view trim(std::string_view s) {
 
 std::string line_ref(std::size_t line) {
     return " at line " + std::to_string(line);
+}
+
+// Where `c` first is in `s`, or s.size(). `readable_end`: the text may be read up to there, so a
+// short line is searched in one 16-byte step where the processor has SSE2.
+std::size_t find_in_line(std::string_view s, char c, const char* readable_end) {
+#ifdef __SSE2__
+    if (readable_end - s.data() >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
+        const unsigned found =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+        if (found != 0) {
+            return std::min<std::size_t>(static_cast<std::size_t>(__builtin_ctz(found)), s.size());
+        }
+        if (s.size() <= 16) {
+            return s.size();
+        }
+    }
+#else
+    (void)readable_end;
+#endif
+    return std::min(s.find(c), s.size());
 }
 
 bool is_letter(char c) {
@@ -266,9 +291,9 @@ void Parser::line(std::string_view text, std::size_t n, char next) {
         diags_.add(n, quote(s.substr(0, end)) + " directives are not supported", column(s));
         return;
     }
-    // The first '=' or ':': '=' found with memchr, then ':' in the key before it, unless that
+    // The first '=' or ':': '=' found first, then ':' in the key before it, unless that
     // key is a plain identifier (which has no ':').
-    std::size_t separator = std::min(s.find('='), s.size());
+    std::size_t separator = find_in_line(s, '=', text_end_);
     // `s` is trimmed: a name needs only its end trimmed, a value only its start.
     std::string_view name = trim_end(s.substr(0, separator));
     const bool plain = is_plain_identifier(name, text_end_);

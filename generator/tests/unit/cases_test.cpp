@@ -47,6 +47,16 @@ const Case accepted[] = {
     {"blanks trimmed", " \t key \t = \t value  \t\n",
      "static const char* const key = \"value\";\n"},
     {"no blanks", "k=v\n", "static const char* const k = \"v\";\n"},
+    // Where the '=' lies against the 16 bytes a line is first searched in.
+    {"'=' the sixteenth byte", "abcdefghijklmno=1\n", "static const int abcdefghijklmno = 1;\n"},
+    {"'=' past sixteen bytes", "abcdefghijklmnop=1\nabcdefghijklmnopqrstu = 2\n",
+     "static const int abcdefghijklmnop = 1;\nstatic const int abcdefghijklmnopqrstu = 2;\n"},
+    {"'=' of the next line is not the key's", "flag\nx=1\nabcdefghijklmnop\ny=2\n",
+     "static const bool flag = true;\nstatic const int x = 1;\n"
+     "static const bool abcdefghijklmnop = true;\nstatic const int y = 2;\n"},
+    {"'=' past sixteen bytes of a line that has none", "abcdefghijklmnopq\nz = 3\n",
+     "static const bool abcdefghijklmnopq = true;\nstatic const int z = 3;\n"},
+    {"'=' at the very end of the text", "k=1", "static const int k = 1;\n"},
     {"value with '='", "k = a=b\n", "static const char* const k = \"a=b\";\n"},
     {"inline ';' and '#' belong to the value", "c = #FF0000 ; red\n",
      "static const char* const c = \"#FF0000 ; red\";\n"},
