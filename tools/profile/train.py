@@ -21,40 +21,30 @@ WORDS = ["Window", "Network", "Paths", "Fonts", "Cache", "Plugins", "Audio", "Us
          "Display", "Server", "Proxy"]
 
 
+# The kinds of value a settings file holds, each made from a number.
+KINDS = (
+    lambda i: str(i * 7 % 1000),
+    lambda i: str(i * 7 % 1000),
+    lambda i: str(-(i % 300)),
+    lambda i: f"0x{i * 2654435761 % (1 << 32):08X}",
+    lambda i: f"{i % 97}.{i % 10}",
+    lambda i: f"{i % 13}.{i % 7}e{i % 5}",
+    lambda i: ["true", "false", "TRUE", "False", "yes"][i % 5],
+    lambda i: str(5_000_000_000 + i),
+    lambda i: f'"quoted {i} \\ ""text"""',
+    lambda i: f"C:\\Program Files\\App\\data{i % 50}.bin",
+    lambda i: f"https://example.org/api/v{i % 3}?q={i}&lang=en",
+    lambda i: f"free text {i}; with # marks and tabs\there",
+    lambda i: "",
+    lambda i: f"{i % 4}.{i % 9}.{i % 11}",
+    lambda i: f"'single {i}'",
+    lambda i: f"{i % 3}",
+    lambda i: f"Name {i} \u00e9t\u00e9 \u65e5\u672c",
+)
+
+
 def value(i):
-    """A value of one of the kinds a settings file holds, chosen by i."""
-    kind = i % 17
-    if kind in (0, 1):
-        return str(i * 7 % 1000)
-    if kind == 2:
-        return str(-(i % 300))
-    if kind == 3:
-        return f"0x{i * 2654435761 % (1 << 32):08X}"
-    if kind == 4:
-        return f"{i % 97}.{i % 10}"
-    if kind == 5:
-        return f"{i % 13}.{i % 7}e{i % 5}"
-    if kind == 6:
-        return ["true", "false", "TRUE", "False", "yes"][i % 5]
-    if kind == 7:
-        return str(5_000_000_000 + i)
-    if kind == 8:
-        return f'"quoted {i} \\ ""text"""'
-    if kind == 9:
-        return f"C:\\Program Files\\App\\data{i % 50}.bin"
-    if kind == 10:
-        return f"https://example.org/api/v{i % 3}?q={i}&lang=en"
-    if kind == 11:
-        return f"free text {i}; with # marks and tabs\there"
-    if kind == 12:
-        return ""
-    if kind == 13:
-        return f"{i % 4}.{i % 9}.{i % 11}"
-    if kind == 14:
-        return f"'single {i}'"
-    if kind == 15:
-        return f"{i % 3}"
-    return f"Name {i} \u00e9t\u00e9 \u65e5\u672c"
+    return KINDS[i % len(KINDS)](i)
 
 
 def settings(sections, base=0, nested=True):
