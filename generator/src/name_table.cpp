@@ -72,8 +72,24 @@ void NameTable::grow(Scope& scope, bool for_keys) {
     }
     std::uint32_t* const fresh = new_slots(size);
     if (scope.first != scattered) {
-        for (std::uint32_t e = scope.first; e != scope.first + scope.count; ++e) {
-            const std::uint32_t h = hash(identifier_of(entries_[e]), key_);
+        // In a table too large for the cache, each slot is fetched a few names before its name
+        // goes in.
+        constexpr std::uint32_t ahead = 8;
+        std::uint32_t hashes[ahead];
+        const std::uint32_t end = scope.first + scope.count;
+        const bool far = size >= far_table;
+        for (std::uint32_t e = scope.first; e != end && e != scope.first + ahead; ++e) {
+            hashes[e % ahead] = hash(identifier_of(entries_[e]), key_);
+        }
+        for (std::uint32_t e = scope.first; e != end; ++e) {
+            const std::uint32_t h = hashes[e % ahead];
+            if (e + ahead < end) {
+                const std::uint32_t next = hash(identifier_of(entries_[e + ahead]), key_);
+                hashes[e % ahead] = next;
+                if (far) {
+                    __builtin_prefetch(fresh + (next & (size - 1)), 1);
+                }
+            }
             std::uint32_t i = h & (size - 1);
             while (fresh[i] != 0) {
                 i = (i + 1) & (size - 1);

@@ -74,6 +74,7 @@ TEST(NameTable, GrowthKeepsEachNamespacesNames) {
     };
     const Case cases[] = {
         {"one run", {{1, 3000}}},
+        {"one run that outgrows the cache", {{1, 40000}}},
         {"a run, another namespace, the first again", {{1, 1500}, {2, 1500}, {1, 1500}}},
         {"one name of another in between", {{1, 700}, {2, 1}, {1, 2300}}},
         {"taking turns", {{1, 1}, {2, 1}, {1, 1}, {2, 1}, {1, 1}, {2, 1}, {1, 1}, {2, 2000}}},
